@@ -1,0 +1,27 @@
+# Shared build helpers.
+
+if(VELQOR_SANITIZE)
+    add_compile_options(-fsanitize=${VELQOR_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=${VELQOR_SANITIZE})
+endif()
+
+# Adds each listed subdirectory that exists, in the given order (dependencies first).
+function(velqor_add_existing_subdirectories)
+    foreach(dir IN LISTS ARGN)
+        if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()
+
+# velqor_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# A GoogleTest executable whose cases are discovered when ctest runs; UI tests run offscreen.
+function(velqor_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
