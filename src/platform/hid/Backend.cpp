@@ -1,14 +1,19 @@
 #include "platform/hid/Backend.h"
 
-#include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace velqor::hid {
 namespace {
 
-std::atomic<std::shared_ptr<Backend>>& InstalledBackend() {
-    static std::atomic<std::shared_ptr<Backend>> backend;
-    return backend;
+struct Installed {
+    std::mutex mutex;
+    std::shared_ptr<Backend> backend;
+};
+
+Installed& InstalledBackend() {
+    static Installed installed;
+    return installed;
 }
 
 } // namespace
@@ -27,11 +32,15 @@ void Backend::PublishDeviceChange(std::uint32_t event, const std::string& path) 
 }
 
 std::shared_ptr<Backend> SetBackend(std::shared_ptr<Backend> backend) {
-    return InstalledBackend().exchange(std::move(backend));
+    Installed& installed = InstalledBackend();
+    std::lock_guard lock(installed.mutex);
+    return std::exchange(installed.backend, std::move(backend));
 }
 
 std::shared_ptr<Backend> CurrentBackend() {
-    return InstalledBackend().load();
+    Installed& installed = InstalledBackend();
+    std::lock_guard lock(installed.mutex);
+    return installed.backend;
 }
 
 DeviceChangeSubscription SubscribeDeviceChanges(DeviceChangeCallback callback) {

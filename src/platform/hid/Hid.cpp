@@ -2,6 +2,7 @@
 
 #include "platform/hid/Backend.h"
 
+#include <atomic>
 #include <limits>
 #include <utility>
 
@@ -22,18 +23,28 @@ DeviceHandle::DeviceHandle(const DeviceHandle& other)
     : shared_(other.Lock()) {}
 
 DeviceHandle::DeviceHandle(DeviceHandle&& other) noexcept
-    : shared_(other.shared_.exchange(nullptr)) {}
+    : shared_(other.Replace(nullptr)) {}
 
 DeviceHandle& DeviceHandle::operator=(const DeviceHandle& other) {
-    shared_.store(other.Lock());
+    Replace(other.Lock());
     return *this;
 }
 
 DeviceHandle& DeviceHandle::operator=(DeviceHandle&& other) noexcept {
     if (this != &other) {
-        shared_.store(other.shared_.exchange(nullptr));
+        Replace(other.Replace(nullptr));
     }
     return *this;
+}
+
+std::shared_ptr<DeviceHandle::Shared> DeviceHandle::Lock() const {
+    std::lock_guard lock(mutex_);
+    return shared_;
+}
+
+std::shared_ptr<DeviceHandle::Shared> DeviceHandle::Replace(std::shared_ptr<Shared> shared) {
+    std::lock_guard lock(mutex_);
+    return std::exchange(shared_, std::move(shared));
 }
 
 DeviceHandle::~DeviceHandle() = default;

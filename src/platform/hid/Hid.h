@@ -6,9 +6,9 @@
 
 #include "platform/hid/DeviceInfo.h"
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 namespace velqor::hid {
@@ -28,12 +28,16 @@ public:
     DeviceHandle& operator=(DeviceHandle&& other) noexcept;
     ~DeviceHandle();
 
-    std::shared_ptr<Shared> Lock() const { return shared_.load(); }
-    void reset() { shared_.store(nullptr); }
+    std::shared_ptr<Shared> Lock() const;
+    void reset() { Replace(nullptr); }
     explicit operator bool() const { return Lock() != nullptr; }
 
 private:
-    std::atomic<std::shared_ptr<Shared>> shared_;
+    // Returns the previous reference; the caller lets go of it outside the lock.
+    std::shared_ptr<Shared> Replace(std::shared_ptr<Shared> shared);
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<Shared> shared_;
 };
 
 // Enumeration entry in hidapi's linked-list form; free the list with hid_free_enumeration.
