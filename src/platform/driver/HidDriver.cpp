@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,11 +12,12 @@
 namespace velqor::driver {
 namespace {
 
-// Which collections of the mouse carry what (not yet checked on every model): feature reports
-// go to a vendor-defined collection, event reports come from the collection that the receivers
-// use for theirs.
+// Which collection of the mouse carries what is assumed, not yet checked on every mouse:
+// feature reports go to the collection the receivers take them on, or to a vendor-defined one;
+// event reports come from the collection the receivers send theirs on. Without either, the
+// mouse's first collection serves.
 constexpr std::uint16_t kControlUsagePage = 0x000B;
-constexpr std::uint16_t kVendorUsagePages = 0xFF00;
+constexpr std::uint16_t kFirstVendorUsagePage = 0xFF00;
 constexpr std::uint16_t kEventUsagePage = 0x000A;
 
 constexpr std::uint8_t kEventReportId = 3;
@@ -26,13 +26,8 @@ constexpr std::size_t kReadBufferSize = 64;
 // Bounds how long a close waits for the reader.
 constexpr int kReadTimeoutMs = 100;
 
-std::string Upper(std::string text) {
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
 bool IsControlCollection(const hid::DeviceInfo& info) {
-    return info.usage_page == kControlUsagePage || info.usage_page >= kVendorUsagePages;
+    return info.usage_page == kControlUsagePage || info.usage_page >= kFirstVendorUsagePage;
 }
 
 } // namespace
@@ -49,11 +44,33 @@ int HidDriver::Set_VIDPID(std::uint16_t vendorId, std::uint16_t productId) {
     return 1;
 }
 
-bool HidDriver::IsCablePath(const std::string& path) const {
+std::optional<std::string> HidDriver::CableCollectionKey(const std::string& path) const {
     const auto parsed = hid::ParseDevicePath(path);
     std::lock_guard lock(mutex_);
-    return parsed && parsed->bus == hid::DeviceBus::Usb && parsed->vendorId == vendorId_ &&
-           parsed->productId == productId_;
+    if (!parsed || parsed->bus != hid::DeviceBus::Usb || parsed->vendorId != vendorId_ ||
+        parsed->productId != productId_) {
+        return std::nullopt;
+    }
+    return hid::FormatDevicePath(*parsed);
+}
+
+std::vector<hid::DeviceInfo> HidDriver::CableCollections() const {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    {
+        std::lock_guard lock(mutex_);
+        vendorId = vendorId_;
+        productId = productId_;
+    }
+    std::vector<hid::DeviceInfo> collections;
+    hid::hid_device_info* devices = hid::hid_enumerate(vendorId, productId);
+    for (auto* d = devices; d != nullptr; d = d->next) {
+        if (CableCollectionKey(d->path)) {
+            collections.push_back(*d);
+        }
+    }
+    hid::hid_free_enumeration(devices);
+    return collections;
 }
 
 int HidDriver::Open_DevMonitor(MessagePoster post, std::uint32_t eventMessage,
@@ -62,27 +79,16 @@ int HidDriver::Open_DevMonitor(MessagePoster post, std::uint32_t eventMessage,
     // Subscribed before the enumeration, so that no arrival falls between the two.
     auto subscription = hid::SubscribeDeviceChanges(
         [this](std::uint32_t event, const std::string& path) { OnDeviceChange(event, path); });
-    std::uint16_t vendorId = 0;
-    std::uint16_t productId = 0;
-    {
-        std::lock_guard lock(mutex_);
-        vendorId = vendorId_;
-        productId = productId_;
+    std::set<std::string> present;
+    for (const hid::DeviceInfo& collection : CableCollections()) {
+        present.insert(*CableCollectionKey(collection.path));
     }
-    std::vector<std::string> present;
-    hid::hid_device_info* devices = hid::hid_enumerate(vendorId, productId);
-    for (auto* d = devices; d != nullptr; d = d->next) {
-        if (IsCablePath(d->path)) {
-            present.push_back(Upper(d->path));
-        }
-    }
-    hid::hid_free_enumeration(devices);
 
     std::lock_guard lock(mutex_);
     post_ = std::move(post);
     eventMessage_ = eventMessage;
     plugMessage_ = plugMessage;
-    presentPaths_.insert(present.begin(), present.end());
+    presentCollections_.merge(present);
     subscription_ = std::move(subscription);
     return 1;
 }
@@ -92,7 +98,7 @@ void HidDriver::Close_DevMonitor() {
     {
         std::lock_guard lock(mutex_);
         post_ = nullptr;
-        presentPaths_.clear();
+        presentCollections_.clear();
         subscription = std::move(subscription_);
     }
     // Outside the lock: it waits for a running notification, which takes the lock.
@@ -100,7 +106,8 @@ void HidDriver::Close_DevMonitor() {
 }
 
 void HidDriver::OnDeviceChange(std::uint32_t event, const std::string& path) {
-    if (!IsCablePath(path)) {
+    const auto key = CableCollectionKey(path);
+    if (!key) {
         return;
     }
     std::lock_guard lock(mutex_);
@@ -108,13 +115,13 @@ void HidDriver::OnDeviceChange(std::uint32_t event, const std::string& path) {
         return;
     }
     // One plug message per mouse, however many collections it brings or takes along.
-    const bool wasPresent = !presentPaths_.empty();
+    const bool wasPresent = !presentCollections_.empty();
     if (event == hid::DBT_DEVICEARRIVAL) {
-        presentPaths_.insert(Upper(path));
+        presentCollections_.insert(*key);
     } else if (event == hid::DBT_DEVICEREMOVECOMPLETE) {
-        presentPaths_.erase(Upper(path));
+        presentCollections_.erase(*key);
     }
-    const bool isPresent = !presentPaths_.empty();
+    const bool isPresent = !presentCollections_.empty();
     if (isPresent != wasPresent) {
         post_(plugMessage_, isPresent ? 1 : 0, 0);
     }
@@ -122,48 +129,31 @@ void HidDriver::OnDeviceChange(std::uint32_t event, const std::string& path) {
 
 int HidDriver::Open_FeatureDevice() {
     Close_FeatureDevice();
-    std::uint16_t vendorId = 0;
-    std::uint16_t productId = 0;
-    {
-        std::lock_guard lock(mutex_);
-        vendorId = vendorId_;
-        productId = productId_;
-    }
-    std::optional<std::string> controlPath;
-    std::optional<std::string> eventPath;
-    std::optional<std::string> firstPath;
-    hid::hid_device_info* devices = hid::hid_enumerate(vendorId, productId);
-    for (auto* d = devices; d != nullptr; d = d->next) {
-        if (!IsCablePath(d->path)) {
-            continue;
-        }
-        if (!firstPath) {
-            firstPath = d->path;
-        }
-        if (!controlPath && IsControlCollection(*d)) {
-            controlPath = d->path;
-        }
-        if (!eventPath && d->usage_page == kEventUsagePage) {
-            eventPath = d->path;
-        }
-    }
-    hid::hid_free_enumeration(devices);
-    if (!firstPath) {
+    const std::vector<hid::DeviceInfo> collections = CableCollections();
+    if (collections.empty()) {
         return 0;
     }
-    hid::DeviceHandle control = hid::hid_open_path(controlPath.value_or(*firstPath));
-    if (!control) {
+    const auto control = std::ranges::find_if(collections, IsControlCollection);
+    const auto events = std::ranges::find_if(collections, [](const hid::DeviceInfo& info) {
+        return info.usage_page == kEventUsagePage;
+    });
+    const std::string& controlPath =
+        control != collections.end() ? control->path : collections.front().path;
+    const std::string& eventPath = events != collections.end() ? events->path : controlPath;
+
+    hid::DeviceHandle controlHandle = hid::hid_open_path(controlPath);
+    if (!controlHandle) {
         return 0;
     }
     // A handle of its own, so that the reader never holds up a feature report.
-    hid::DeviceHandle events =
-        hid::hid_open_path(eventPath.value_or(controlPath.value_or(*firstPath)));
+    hid::DeviceHandle eventHandle = hid::hid_open_path(eventPath);
 
     std::lock_guard lock(deviceMutex_);
-    control_ = std::move(control);
-    if (events) {
-        reader_ = std::jthread(
-            [this, events = std::move(events)](std::stop_token stop) { ReadEvents(stop, events); });
+    control_ = std::move(controlHandle);
+    if (eventHandle) {
+        reader_ = std::jthread([this, handle = std::move(eventHandle)](std::stop_token stop) {
+            ReadEvents(stop, handle);
+        });
     }
     return 1;
 }

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace velqor::driver {
 
@@ -50,7 +52,9 @@ public:
     int GetFeature(unsigned char* buffer, int length);
 
 private:
-    bool IsCablePath(const std::string& path) const;
+    // The canonical path of a collection of the model's cable mouse; nothing for other paths.
+    std::optional<std::string> CableCollectionKey(const std::string& path) const;
+    std::vector<hid::DeviceInfo> CableCollections() const;
     void OnDeviceChange(std::uint32_t event, const std::string& path);
     void ReadEvents(const std::stop_token& stop, const hid::DeviceHandle& events);
 
@@ -60,7 +64,7 @@ private:
     MessagePoster post_;
     std::uint32_t eventMessage_ = 0;
     std::uint32_t plugMessage_ = 0;
-    std::set<std::string> presentPaths_;
+    std::set<std::string> presentCollections_;
     hid::DeviceChangeSubscription subscription_;
 
     std::mutex deviceMutex_; // open and close

@@ -18,35 +18,30 @@ std::string Upper(std::string_view text) {
     return out;
 }
 
-// Reads exactly `digits` hex digits at `pos` and moves past them.
+// Reads exactly `digits` digits of the base at `pos` and moves past them.
 template <typename T>
-bool ReadHex(std::string_view text, std::size_t& pos, std::size_t digits, T& value) {
+bool ReadNumber(std::string_view text, std::size_t& pos, std::size_t digits, int base, T& value) {
     if (pos + digits > text.size()) {
         return false;
     }
     const std::string_view field = text.substr(pos, digits);
-    if (!std::ranges::all_of(field, [](unsigned char c) { return std::isxdigit(c); })) {
+    const auto isDigit = [base](unsigned char c) {
+        return base == 16 ? std::isxdigit(c) != 0 : std::isdigit(c) != 0;
+    };
+    if (!std::ranges::all_of(field, isDigit)) {
         return false;
     }
-    const auto result = std::from_chars(field.data(), field.data() + digits, value, 16);
-    if (result.ec != std::errc{} || result.ptr != field.data() + digits) {
+    const auto result = std::from_chars(field.data(), field.data() + digits, value, base);
+    if (result.ec != std::errc{}) {
         return false;
     }
     pos += digits;
     return true;
 }
 
-bool ReadDecimal(std::string_view text, std::size_t& pos, std::size_t digits, int& value) {
-    if (pos + digits > text.size()) {
-        return false;
-    }
-    const std::string_view field = text.substr(pos, digits);
-    if (!std::ranges::all_of(field, [](unsigned char c) { return std::isdigit(c); })) {
-        return false;
-    }
-    std::from_chars(field.data(), field.data() + digits, value);
-    pos += digits;
-    return true;
+template <typename T>
+bool ReadHex(std::string_view text, std::size_t& pos, std::size_t digits, T& value) {
+    return ReadNumber(text, pos, digits, 16, value);
 }
 
 bool Expect(std::string_view text, std::size_t& pos, std::string_view literal) {
@@ -130,8 +125,8 @@ std::optional<DevicePath> ParseDevicePath(std::string_view text) {
     } else {
         return std::nullopt;
     }
-    if (!Expect(s, pos, "&COL") || !ReadDecimal(s, pos, 2, out.collection) || out.collection < 1 ||
-        !ReadInstanceTail(s, pos, out)) {
+    if (!Expect(s, pos, "&COL") || !ReadNumber(s, pos, 2, 10, out.collection) ||
+        out.collection < 1 || !ReadInstanceTail(s, pos, out)) {
         return std::nullopt;
     }
     return out;

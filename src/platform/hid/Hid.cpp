@@ -51,9 +51,10 @@ DeviceHandle::~DeviceHandle() = default;
 
 namespace {
 
-// hidapi reports lengths as int; longer buffers are refused.
-bool ValidLength(const unsigned char* data, std::size_t length) {
-    return data != nullptr && length <= static_cast<std::size_t>(std::numeric_limits<int>::max());
+// hidapi reports lengths as int; empty and longer buffers are refused.
+bool ValidBuffer(const unsigned char* data, std::size_t length) {
+    return data != nullptr && length > 0 &&
+           length <= static_cast<std::size_t>(std::numeric_limits<int>::max());
 }
 
 } // namespace
@@ -108,16 +109,16 @@ int hid_set_nonblocking(const DeviceHandle& dev, int nonblock) {
 
 int hid_read(const DeviceHandle& dev, unsigned char* data, std::size_t length) {
     const auto shared = dev.Lock();
-    if (!shared) {
+    if (!shared || !ValidBuffer(data, length)) {
         return -1;
     }
-    return hid_read_timeout(dev, data, length, shared->nonblocking ? 0 : -1);
+    return shared->device->Read({data, length}, shared->nonblocking ? 0 : -1);
 }
 
 int hid_read_timeout(const DeviceHandle& dev, unsigned char* data, std::size_t length,
                      int milliseconds) {
     const auto shared = dev.Lock();
-    if (!shared || !ValidLength(data, length)) {
+    if (!shared || !ValidBuffer(data, length)) {
         return -1;
     }
     return shared->device->Read({data, length}, milliseconds < 0 ? -1 : milliseconds);
@@ -125,7 +126,7 @@ int hid_read_timeout(const DeviceHandle& dev, unsigned char* data, std::size_t l
 
 int hid_write(const DeviceHandle& dev, const unsigned char* data, std::size_t length) {
     const auto shared = dev.Lock();
-    if (!shared || !ValidLength(data, length) || length == 0) {
+    if (!shared || !ValidBuffer(data, length)) {
         return -1;
     }
     return shared->device->Write({data, length});
@@ -134,7 +135,7 @@ int hid_write(const DeviceHandle& dev, const unsigned char* data, std::size_t le
 int hid_send_feature_report(const DeviceHandle& dev, const unsigned char* data,
                             std::size_t length) {
     const auto shared = dev.Lock();
-    if (!shared || !ValidLength(data, length) || length == 0) {
+    if (!shared || !ValidBuffer(data, length)) {
         return -1;
     }
     return shared->device->SendFeatureReport({data, length});
@@ -142,7 +143,7 @@ int hid_send_feature_report(const DeviceHandle& dev, const unsigned char* data,
 
 int hid_get_feature_report(const DeviceHandle& dev, unsigned char* data, std::size_t length) {
     const auto shared = dev.Lock();
-    if (!shared || !ValidLength(data, length) || length == 0) {
+    if (!shared || !ValidBuffer(data, length)) {
         return -1;
     }
     return shared->device->GetFeatureReport({data, length});

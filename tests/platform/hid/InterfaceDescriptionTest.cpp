@@ -12,20 +12,17 @@ const std::vector<std::uint8_t> kControlAndVendor = {0x05, 0x0B, 0x09, 0x00, 0xA
                                                      0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0xC0};
 
 TEST(InterfaceDescriptionTest, InterfacesOfOneReceiverShareTheirInstanceKey) {
-    const auto input = DescribeInterface({.bus = kBusUsb,
-                                          .vendorId = 0x1D57,
-                                          .productId = 0xFA60,
-                                          .release = 0x0116,
-                                          .interfaceNumber = 0,
-                                          .deviceName = "1-4",
-                                          .reportDescriptor = kInputCollection});
-    const auto control = DescribeInterface({.bus = kBusUsb,
-                                            .vendorId = 0x1D57,
-                                            .productId = 0xFA60,
-                                            .release = 0x0116,
-                                            .interfaceNumber = 1,
-                                            .deviceName = "1-4",
-                                            .reportDescriptor = kControlAndVendor});
+    const auto receiverInterface = [](int number, const std::vector<std::uint8_t>& descriptor) {
+        return DescribeInterface({.bus = kBusUsb,
+                                  .vendorId = 0x1D57,
+                                  .productId = 0xFA60,
+                                  .release = 0x0116,
+                                  .interfaceNumber = number,
+                                  .deviceName = "1-4",
+                                  .reportDescriptor = descriptor});
+    };
+    const auto input = receiverInterface(0, kInputCollection);
+    const auto control = receiverInterface(1, kControlAndVendor);
     ASSERT_EQ(input.size(), 1u);
     ASSERT_EQ(control.size(), 2u);
 
