@@ -15,7 +15,7 @@
 namespace velqor::hid {
 
 // One open device. Results follow hidapi: bytes transferred, 0 for no data, -1 for an error.
-// Each call is made by one thread at a time per object.
+// Calls may come from several threads at once; each implementation serialises what it must.
 class Device {
 public:
     virtual ~Device() = default;
