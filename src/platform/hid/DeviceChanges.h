@@ -11,8 +11,8 @@
 
 namespace velqor::hid {
 
-// The event codes and the broadcast type of WM_DEVICECHANGE that the notifications stand for.
-inline constexpr std::uint32_t DBT_DEVNODES_CHANGED = 0x0007;
+// The WM_DEVICECHANGE events that the notifications stand for; every one of them concerns a
+// device interface (broadcast type DBT_DEVTYP_DEVICEINTERFACE) named by its path.
 inline constexpr std::uint32_t DBT_DEVICEARRIVAL = 0x8000;
 inline constexpr std::uint32_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
 inline constexpr std::uint32_t DBT_DEVTYP_DEVICEINTERFACE = 5;
