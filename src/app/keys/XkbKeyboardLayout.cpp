@@ -1,0 +1,252 @@
+#include "app/keys/XkbKeyboardLayout.h"
+
+#include "app/keys/KeyCodeTable.h"
+
+#include <optional>
+#include <vector>
+#include <xkbcommon/xkbcommon.h>
+
+namespace velqor {
+namespace {
+
+// Evdev key codes are xkb key codes minus 8.
+constexpr xkb_keycode_t kXkbKeycodeOffset = 8;
+
+struct FixedKey {
+    std::int32_t virtualKey;
+    std::int32_t scanCode;
+};
+
+// Keys whose virtual key does not depend on the layout. The first row of a virtual key gives its
+// scan code, so keypad Enter (96) only maps to Enter.
+// clang-format off
+constexpr FixedKey kFixedKeys[] = {
+    {0x1B, 1}, {0x08, 14}, {0x09, 15}, {0x0D, 28}, {0xA2, 29}, {0xA0, 42}, {0xA1, 54},
+    {0x6A, 55}, {0xA4, 56}, {0x20, 57}, {0x14, 58},
+    {0x70, 59}, {0x71, 60}, {0x72, 61}, {0x73, 62}, {0x74, 63}, {0x75, 64}, {0x76, 65},
+    {0x77, 66}, {0x78, 67}, {0x79, 68}, {0x90, 69}, {0x91, 70},
+    {0x67, 71}, {0x68, 72}, {0x69, 73}, {0x6D, 74}, {0x64, 75}, {0x65, 76}, {0x66, 77},
+    {0x6B, 78}, {0x61, 79}, {0x62, 80}, {0x63, 81}, {0x60, 82}, {0x6E, 83},
+    {0xE2, 86}, {0x7A, 87}, {0x7B, 88},
+    {0x0D, 96}, {0xA3, 97}, {0x6F, 98}, {0x2C, 99}, {0xA5, 100},
+    {0x24, 102}, {0x26, 103}, {0x21, 104}, {0x25, 105}, {0x27, 106}, {0x23, 107}, {0x28, 108},
+    {0x22, 109}, {0x2D, 110}, {0x2E, 111}, {0x13, 119}, {0x5B, 125}, {0x5C, 126}, {0x5D, 127},
+};
+// clang-format on
+
+// The virtual key that a US layout gives to a punctuation character.
+std::int32_t UsPunctuationVirtualKey(char32_t c) {
+    switch (c) {
+    case U'-':
+        return 0xBD;
+    case U'=':
+        return 0xBB;
+    case U'[':
+        return 0xDB;
+    case U']':
+        return 0xDD;
+    case U'\\':
+        return 0xDC;
+    case U';':
+        return 0xBA;
+    case U'\'':
+        return 0xDE;
+    case U'`':
+        return 0xC0;
+    case U',':
+        return 0xBC;
+    case U'.':
+        return 0xBE;
+    case U'/':
+        return 0xBF;
+    default:
+        return 0;
+    }
+}
+
+// The accent that a dead key stands for.
+char32_t DeadKeyAccent(xkb_keysym_t sym) {
+    switch (sym) {
+    case XKB_KEY_dead_grave:
+        return U'`';
+    case XKB_KEY_dead_acute:
+        return U'\u00B4';
+    case XKB_KEY_dead_circumflex:
+        return U'^';
+    case XKB_KEY_dead_tilde:
+        return U'~';
+    case XKB_KEY_dead_diaeresis:
+        return U'\u00A8';
+    case XKB_KEY_dead_abovering:
+        return U'\u02DA';
+    case XKB_KEY_dead_cedilla:
+        return U'\u00B8';
+    default:
+        return 0;
+    }
+}
+
+// The character of a key at a shift level of the first layout group; 0 when it types none.
+char32_t KeyCharacter(xkb_keymap* keymap, std::int32_t scanCode, xkb_level_index_t level) {
+    const xkb_keysym_t* syms = nullptr;
+    const int count = xkb_keymap_key_get_syms_by_level(
+        keymap, static_cast<xkb_keycode_t>(scanCode) + kXkbKeycodeOffset, 0, level, &syms);
+    if (count != 1) {
+        return 0;
+    }
+    if (const char32_t accent = DeadKeyAccent(syms[0])) {
+        return accent;
+    }
+    const char32_t c = xkb_keysym_to_utf32(syms[0]);
+    const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+    return control ? 0 : c;
+}
+
+std::optional<std::int32_t> LatinLetterVirtualKey(char32_t c) {
+    if (c >= U'a' && c <= U'z') {
+        return static_cast<std::int32_t>(c - U'a' + 'A');
+    }
+    if (c >= U'A' && c <= U'Z') {
+        return static_cast<std::int32_t>(c);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> DigitVirtualKey(char32_t c) {
+    if (c >= U'0' && c <= U'9') {
+        return static_cast<std::int32_t>(c);
+    }
+    return std::nullopt;
+}
+
+// The character keys: letters, digits and punctuation, with their US virtual keys, in key table
+// order. The second row of usage 0x38 (virtual key 0xDF) has no key of its own.
+std::vector<KeyCodeRow> CharacterKeyRows() {
+    std::vector<KeyCodeRow> rows;
+    for (const KeyCodeRow& row : KeyCodeTable) {
+        const bool character = (row.hidUsage >= 0x04 && row.hidUsage <= 0x27) ||
+                               (row.hidUsage >= 0x2D && row.hidUsage <= 0x38);
+        if (character) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+struct KeymapDeleter {
+    void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
+};
+struct ContextDeleter {
+    void operator()(xkb_context* context) const { xkb_context_unref(context); }
+};
+
+std::unique_ptr<xkb_keymap, KeymapDeleter> CompileKeymap(const KeyboardLayoutNames& names) {
+    const std::unique_ptr<xkb_context, ContextDeleter> context(
+        xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+    if (!context) {
+        return nullptr;
+    }
+    const QByteArray rules = names.rules.toUtf8();
+    const QByteArray model = names.model.toUtf8();
+    const QByteArray layout = names.layout.toUtf8();
+    const QByteArray variant = names.variant.toUtf8();
+    const QByteArray options = names.options.toUtf8();
+    const auto orDefault = [](const QByteArray& name) {
+        return name.isEmpty() ? nullptr : name.constData();
+    };
+    const xkb_rule_names rmlvo{orDefault(rules), orDefault(model), orDefault(layout),
+                               orDefault(variant), orDefault(options)};
+    return std::unique_ptr<xkb_keymap, KeymapDeleter>(
+        xkb_keymap_new_from_names(context.get(), &rmlvo, XKB_KEYMAP_COMPILE_NO_FLAGS));
+}
+
+} // namespace
+
+std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::Create(const KeyboardLayoutNames& names) {
+    const auto keymap = CompileKeymap(names);
+    if (!keymap) {
+        return nullptr;
+    }
+    std::unique_ptr<XkbKeyboardLayout> result(new XkbKeyboardLayout);
+    XkbKeyboardLayout& self = *result;
+
+    const auto assign = [&self](std::int32_t scanCode, std::int32_t virtualKey) {
+        if (self.virtualKeyOfScanCode_[scanCode] != 0 ||
+            self.scanCodeOfVirtualKey_[virtualKey] != 0) {
+            return false;
+        }
+        self.virtualKeyOfScanCode_[scanCode] = virtualKey;
+        self.scanCodeOfVirtualKey_[virtualKey] = scanCode;
+        return true;
+    };
+
+    const std::vector<KeyCodeRow> characterKeys = CharacterKeyRows();
+    std::vector<std::int32_t> unassigned;
+    for (const KeyCodeRow& key : characterKeys) {
+        const char32_t plain = KeyCharacter(keymap.get(), key.scanCode, 0);
+        const char32_t shifted = KeyCharacter(keymap.get(), key.scanCode, 1);
+        const auto letter = LatinLetterVirtualKey(plain);
+        auto digit = DigitVirtualKey(plain);
+        if (!digit) {
+            digit = DigitVirtualKey(shifted);
+        }
+        const bool assigned = (letter && assign(key.scanCode, *letter)) ||
+                              (!letter && digit && assign(key.scanCode, *digit));
+        if (!assigned) {
+            unassigned.push_back(key.scanCode);
+        }
+    }
+    // Keys that type no letter or digit: by the US punctuation they type, else by their US
+    // position, else the first character virtual key still free.
+    std::erase_if(unassigned, [&](std::int32_t scanCode) {
+        const std::int32_t byCharacter =
+            UsPunctuationVirtualKey(KeyCharacter(keymap.get(), scanCode, 0));
+        return byCharacter != 0 && assign(scanCode, byCharacter);
+    });
+    std::erase_if(unassigned, [&](std::int32_t scanCode) {
+        return assign(scanCode, FindKeyRowByScanCode(scanCode)->virtualKey);
+    });
+    for (const std::int32_t scanCode : unassigned) {
+        for (const KeyCodeRow& key : characterKeys) {
+            if (assign(scanCode, key.virtualKey)) {
+                break;
+            }
+        }
+    }
+
+    for (const FixedKey& key : kFixedKeys) {
+        if (self.virtualKeyOfScanCode_[key.scanCode] == 0) {
+            self.virtualKeyOfScanCode_[key.scanCode] = key.virtualKey;
+        }
+        if (self.scanCodeOfVirtualKey_[key.virtualKey] == 0) {
+            self.scanCodeOfVirtualKey_[key.virtualKey] = key.scanCode;
+        }
+    }
+
+    for (std::size_t scanCode = 1; scanCode < kCodeCount; ++scanCode) {
+        if (self.virtualKeyOfScanCode_[scanCode] != 0) {
+            const char32_t c = KeyCharacter(keymap.get(), static_cast<std::int32_t>(scanCode), 0);
+            if (c != 0) {
+                self.textOfScanCode_[scanCode] = QString::fromUcs4(&c, 1);
+            }
+        }
+    }
+    return result;
+}
+
+std::int32_t XkbKeyboardLayout::VirtualKeyToScanCode(std::int32_t virtualKey) const {
+    const bool inRange = virtualKey >= 0 && static_cast<std::size_t>(virtualKey) < kCodeCount;
+    return inRange ? scanCodeOfVirtualKey_[virtualKey] : 0;
+}
+
+std::int32_t XkbKeyboardLayout::ScanCodeToVirtualKey(std::int32_t scanCode) const {
+    const bool inRange = scanCode >= 0 && static_cast<std::size_t>(scanCode) < kCodeCount;
+    return inRange ? virtualKeyOfScanCode_[scanCode] : 0;
+}
+
+QString XkbKeyboardLayout::VirtualKeyText(std::int32_t virtualKey) const {
+    const std::int32_t scanCode = VirtualKeyToScanCode(virtualKey);
+    return scanCode == 0 ? QString() : textOfScanCode_[scanCode];
+}
+
+} // namespace velqor
