@@ -51,6 +51,11 @@ TEST(KeyCodeTable, RowsAndFirstMatches) {
     EXPECT_EQ(FindKeyRowByVirtualKey(0x10), nullptr);
 }
 
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+    return std::string(info.param.layout) + "_" + std::to_string(info.index);
+}
+
 struct VirtualKeyCase {
     const char* layout;
     std::int32_t virtualKey;
@@ -102,9 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         VirtualKeyCase{"fr", 0x41, true, 0x14, "A"}, VirtualKeyCase{"fr", 0x51, true, 0x04, "Q"},
         VirtualKeyCase{"fr", 0x4D, true, 0x33, "M"}, VirtualKeyCase{"fr", 0x31, true, 0x1E, "&"},
         VirtualKeyCase{"fr", 0x70, true, 0x3A, "[key_F1]"}),
-    [](const testing::TestParamInfo<VirtualKeyCase>& info) {
-        return std::string(info.param.layout) + "_" + std::to_string(info.index);
-    });
+    CaseName<VirtualKeyCase>);
 
 struct UsageCase {
     const char* layout;
@@ -147,9 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"de", 0x2D, "ß"}, UsageCase{"de", 0x35, "^"},
                     UsageCase{"fr", 0x14, "A"}, UsageCase{"fr", 0x04, "Q"},
                     UsageCase{"fr", 0x10, ","}, UsageCase{"fr", 0x1F, "É"}),
-    [](const testing::TestParamInfo<UsageCase>& info) {
-        return std::string(info.param.layout) + "_" + std::to_string(info.index);
-    });
+    CaseName<UsageCase>);
 
 // Every character key, whatever the layout, reaches the usage of its own position, and the
 // usage's name is what the key types there.
