@@ -119,18 +119,85 @@ std::optional<std::int32_t> DigitVirtualKey(char32_t c) {
     return std::nullopt;
 }
 
-// The character keys: letters, digits and punctuation, with their US virtual keys, in key table
-// order. The second row of usage 0x38 (virtual key 0xDF) has no key of its own.
-std::vector<KeyCodeRow> CharacterKeyRows() {
-    std::vector<KeyCodeRow> rows;
+bool IsCharacterUsage(std::int32_t usage) {
+    return (usage >= 0x04 && usage <= 0x27) || (usage >= 0x2D && usage <= 0x38);
+}
+
+using Tables = XkbKeyboardLayout::Tables;
+
+// Gives the key the virtual key when both are still free.
+bool Assign(Tables& tables, std::int32_t scanCode, std::int32_t virtualKey) {
+    if (tables.virtualKeyOfScanCode[scanCode] != 0 ||
+        tables.scanCodeOfVirtualKey[virtualKey] != 0) {
+        return false;
+    }
+    tables.virtualKeyOfScanCode[scanCode] = virtualKey;
+    tables.scanCodeOfVirtualKey[virtualKey] = scanCode;
+    return true;
+}
+
+// Letter, digit and punctuation keys. Each gets one of the key table's character virtual keys,
+// and no two keys get the same one.
+void AssignCharacterKeys(Tables& tables, xkb_keymap* keymap) {
+    std::vector<std::int32_t> freeVirtualKeys;
+    std::vector<std::int32_t> unassigned;
     for (const KeyCodeRow& row : KeyCodeTable) {
-        const bool character = (row.hidUsage >= 0x04 && row.hidUsage <= 0x27) ||
-                               (row.hidUsage >= 0x2D && row.hidUsage <= 0x38);
-        if (character) {
-            rows.push_back(row);
+        if (!IsCharacterUsage(row.hidUsage)) {
+            continue;
+        }
+        freeVirtualKeys.push_back(row.virtualKey);
+        if (FindKeyRowByScanCode(row.scanCode) != &row) {
+            continue; // a second virtual key for the same key
+        }
+        const auto letter = LatinLetterVirtualKey(KeyCharacter(keymap, row.scanCode, 0));
+        auto digit = DigitVirtualKey(KeyCharacter(keymap, row.scanCode, 0));
+        if (!digit) {
+            digit = DigitVirtualKey(KeyCharacter(keymap, row.scanCode, 1));
+        }
+        const bool assigned = (letter && Assign(tables, row.scanCode, *letter)) ||
+                              (!letter && digit && Assign(tables, row.scanCode, *digit));
+        if (!assigned) {
+            unassigned.push_back(row.scanCode);
         }
     }
-    return rows;
+    // Keys that type no letter or digit: by the US punctuation they type, else by their US
+    // position, else the first character virtual key still free.
+    std::erase_if(unassigned, [&](std::int32_t scanCode) {
+        const std::int32_t byCharacter = UsPunctuationVirtualKey(KeyCharacter(keymap, scanCode, 0));
+        return byCharacter != 0 && Assign(tables, scanCode, byCharacter);
+    });
+    std::erase_if(unassigned, [&](std::int32_t scanCode) {
+        return Assign(tables, scanCode, FindKeyRowByScanCode(scanCode)->virtualKey);
+    });
+    for (const std::int32_t scanCode : unassigned) {
+        for (const std::int32_t virtualKey : freeVirtualKeys) {
+            if (Assign(tables, scanCode, virtualKey)) {
+                break;
+            }
+        }
+    }
+}
+
+void AssignFixedKeys(Tables& tables) {
+    for (const FixedKey& key : kFixedKeys) {
+        if (tables.virtualKeyOfScanCode[key.scanCode] == 0) {
+            tables.virtualKeyOfScanCode[key.scanCode] = key.virtualKey;
+        }
+        if (tables.scanCodeOfVirtualKey[key.virtualKey] == 0) {
+            tables.scanCodeOfVirtualKey[key.virtualKey] = key.scanCode;
+        }
+    }
+}
+
+void TakeKeyTexts(Tables& tables, xkb_keymap* keymap) {
+    for (std::size_t scanCode = 1; scanCode < XkbKeyboardLayout::kCodeCount; ++scanCode) {
+        if (tables.virtualKeyOfScanCode[scanCode] != 0) {
+            const char32_t c = KeyCharacter(keymap, static_cast<std::int32_t>(scanCode), 0);
+            if (c != 0) {
+                tables.textOfScanCode[scanCode] = QString::fromUcs4(&c, 1);
+            }
+        }
+    }
 }
 
 struct KeymapDeleter {
@@ -167,86 +234,26 @@ std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::Create(const KeyboardLayou
     if (!keymap) {
         return nullptr;
     }
-    std::unique_ptr<XkbKeyboardLayout> result(new XkbKeyboardLayout);
-    XkbKeyboardLayout& self = *result;
-
-    const auto assign = [&self](std::int32_t scanCode, std::int32_t virtualKey) {
-        if (self.virtualKeyOfScanCode_[scanCode] != 0 ||
-            self.scanCodeOfVirtualKey_[virtualKey] != 0) {
-            return false;
-        }
-        self.virtualKeyOfScanCode_[scanCode] = virtualKey;
-        self.scanCodeOfVirtualKey_[virtualKey] = scanCode;
-        return true;
-    };
-
-    const std::vector<KeyCodeRow> characterKeys = CharacterKeyRows();
-    std::vector<std::int32_t> unassigned;
-    for (const KeyCodeRow& key : characterKeys) {
-        const char32_t plain = KeyCharacter(keymap.get(), key.scanCode, 0);
-        const char32_t shifted = KeyCharacter(keymap.get(), key.scanCode, 1);
-        const auto letter = LatinLetterVirtualKey(plain);
-        auto digit = DigitVirtualKey(plain);
-        if (!digit) {
-            digit = DigitVirtualKey(shifted);
-        }
-        const bool assigned = (letter && assign(key.scanCode, *letter)) ||
-                              (!letter && digit && assign(key.scanCode, *digit));
-        if (!assigned) {
-            unassigned.push_back(key.scanCode);
-        }
-    }
-    // Keys that type no letter or digit: by the US punctuation they type, else by their US
-    // position, else the first character virtual key still free.
-    std::erase_if(unassigned, [&](std::int32_t scanCode) {
-        const std::int32_t byCharacter =
-            UsPunctuationVirtualKey(KeyCharacter(keymap.get(), scanCode, 0));
-        return byCharacter != 0 && assign(scanCode, byCharacter);
-    });
-    std::erase_if(unassigned, [&](std::int32_t scanCode) {
-        return assign(scanCode, FindKeyRowByScanCode(scanCode)->virtualKey);
-    });
-    for (const std::int32_t scanCode : unassigned) {
-        for (const KeyCodeRow& key : characterKeys) {
-            if (assign(scanCode, key.virtualKey)) {
-                break;
-            }
-        }
-    }
-
-    for (const FixedKey& key : kFixedKeys) {
-        if (self.virtualKeyOfScanCode_[key.scanCode] == 0) {
-            self.virtualKeyOfScanCode_[key.scanCode] = key.virtualKey;
-        }
-        if (self.scanCodeOfVirtualKey_[key.virtualKey] == 0) {
-            self.scanCodeOfVirtualKey_[key.virtualKey] = key.scanCode;
-        }
-    }
-
-    for (std::size_t scanCode = 1; scanCode < kCodeCount; ++scanCode) {
-        if (self.virtualKeyOfScanCode_[scanCode] != 0) {
-            const char32_t c = KeyCharacter(keymap.get(), static_cast<std::int32_t>(scanCode), 0);
-            if (c != 0) {
-                self.textOfScanCode_[scanCode] = QString::fromUcs4(&c, 1);
-            }
-        }
-    }
-    return result;
+    Tables tables;
+    AssignCharacterKeys(tables, keymap.get());
+    AssignFixedKeys(tables);
+    TakeKeyTexts(tables, keymap.get());
+    return std::unique_ptr<XkbKeyboardLayout>(new XkbKeyboardLayout(std::move(tables)));
 }
 
 std::int32_t XkbKeyboardLayout::VirtualKeyToScanCode(std::int32_t virtualKey) const {
     const bool inRange = virtualKey >= 0 && static_cast<std::size_t>(virtualKey) < kCodeCount;
-    return inRange ? scanCodeOfVirtualKey_[virtualKey] : 0;
+    return inRange ? tables_.scanCodeOfVirtualKey[virtualKey] : 0;
 }
 
 std::int32_t XkbKeyboardLayout::ScanCodeToVirtualKey(std::int32_t scanCode) const {
     const bool inRange = scanCode >= 0 && static_cast<std::size_t>(scanCode) < kCodeCount;
-    return inRange ? virtualKeyOfScanCode_[scanCode] : 0;
+    return inRange ? tables_.virtualKeyOfScanCode[scanCode] : 0;
 }
 
 QString XkbKeyboardLayout::VirtualKeyText(std::int32_t virtualKey) const {
     const std::int32_t scanCode = VirtualKeyToScanCode(virtualKey);
-    return scanCode == 0 ? QString() : textOfScanCode_[scanCode];
+    return scanCode == 0 ? QString() : tables_.textOfScanCode[scanCode];
 }
 
 } // namespace velqor

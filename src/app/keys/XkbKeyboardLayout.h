@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 namespace velqor {
 
@@ -30,13 +31,19 @@ public:
     std::int32_t ScanCodeToVirtualKey(std::int32_t scanCode) const override;
     QString VirtualKeyText(std::int32_t virtualKey) const override;
 
-private:
-    XkbKeyboardLayout() = default;
-
+    // Scan codes and virtual keys are both below kCodeCount.
     static constexpr std::size_t kCodeCount = 256;
-    std::array<std::int32_t, kCodeCount> virtualKeyOfScanCode_{};
-    std::array<std::int32_t, kCodeCount> scanCodeOfVirtualKey_{};
-    std::array<QString, kCodeCount> textOfScanCode_;
+    struct Tables {
+        std::array<std::int32_t, kCodeCount> virtualKeyOfScanCode{};
+        std::array<std::int32_t, kCodeCount> scanCodeOfVirtualKey{};
+        std::array<QString, kCodeCount> textOfScanCode;
+    };
+
+private:
+    explicit XkbKeyboardLayout(Tables tables)
+        : tables_(std::move(tables)) {}
+
+    Tables tables_;
 };
 
 } // namespace velqor
