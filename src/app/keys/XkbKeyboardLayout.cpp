@@ -3,6 +3,7 @@
 #include "app/keys/KeyCodeTable.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 #include <xkbcommon/xkbcommon.h>
 
@@ -34,57 +35,29 @@ constexpr FixedKey kFixedKeys[] = {
 };
 // clang-format on
 
-// The virtual key that a US layout gives to a punctuation character.
-std::int32_t UsPunctuationVirtualKey(char32_t c) {
-    switch (c) {
-    case U'-':
-        return 0xBD;
-    case U'=':
-        return 0xBB;
-    case U'[':
-        return 0xDB;
-    case U']':
-        return 0xDD;
-    case U'\\':
-        return 0xDC;
-    case U';':
-        return 0xBA;
-    case U'\'':
-        return 0xDE;
-    case U'`':
-        return 0xC0;
-    case U',':
-        return 0xBC;
-    case U'.':
-        return 0xBE;
-    case U'/':
-        return 0xBF;
-    default:
-        return 0;
+template <typename From, typename To, std::size_t N>
+To Lookup(const std::pair<From, To> (&table)[N], From key) {
+    for (const auto& [from, to] : table) {
+        if (from == key) {
+            return to;
+        }
     }
+    return To{};
 }
 
-// The accent that a dead key stands for.
-char32_t DeadKeyAccent(xkb_keysym_t sym) {
-    switch (sym) {
-    case XKB_KEY_dead_grave:
-        return U'`';
-    case XKB_KEY_dead_acute:
-        return U'\u00B4';
-    case XKB_KEY_dead_circumflex:
-        return U'^';
-    case XKB_KEY_dead_tilde:
-        return U'~';
-    case XKB_KEY_dead_diaeresis:
-        return U'\u00A8';
-    case XKB_KEY_dead_abovering:
-        return U'\u02DA';
-    case XKB_KEY_dead_cedilla:
-        return U'\u00B8';
-    default:
-        return 0;
-    }
-}
+// The virtual keys that a US layout gives to punctuation characters.
+constexpr std::pair<char32_t, std::int32_t> kUsPunctuation[] = {
+    {U'-', 0xBD},  {U'=', 0xBB}, {U'[', 0xDB}, {U']', 0xDD}, {U'\\', 0xDC}, {U';', 0xBA},
+    {U'\'', 0xDE}, {U'`', 0xC0}, {U',', 0xBC}, {U'.', 0xBE}, {U'/', 0xBF},
+};
+
+// The accents that dead keys stand for.
+constexpr std::pair<xkb_keysym_t, char32_t> kDeadKeyAccents[] = {
+    {XKB_KEY_dead_grave, U'`'},          {XKB_KEY_dead_acute, U'\u00B4'},
+    {XKB_KEY_dead_circumflex, U'^'},     {XKB_KEY_dead_tilde, U'~'},
+    {XKB_KEY_dead_diaeresis, U'\u00A8'}, {XKB_KEY_dead_abovering, U'\u02DA'},
+    {XKB_KEY_dead_cedilla, U'\u00B8'},
+};
 
 // The character of a key at a shift level of the first layout group; 0 when it types none.
 char32_t KeyCharacter(xkb_keymap* keymap, std::int32_t scanCode, xkb_level_index_t level) {
@@ -94,7 +67,7 @@ char32_t KeyCharacter(xkb_keymap* keymap, std::int32_t scanCode, xkb_level_index
     if (count != 1) {
         return 0;
     }
-    if (const char32_t accent = DeadKeyAccent(syms[0])) {
+    if (const char32_t accent = Lookup(kDeadKeyAccents, syms[0])) {
         return accent;
     }
     const char32_t c = xkb_keysym_to_utf32(syms[0]);
@@ -163,7 +136,7 @@ void AssignCharacterKeys(Tables& tables, xkb_keymap* keymap) {
     // Keys that type no letter or digit: by the US punctuation they type, else by their US
     // position, else the first character virtual key still free.
     std::erase_if(unassigned, [&](std::int32_t scanCode) {
-        const std::int32_t byCharacter = UsPunctuationVirtualKey(KeyCharacter(keymap, scanCode, 0));
+        const std::int32_t byCharacter = Lookup(kUsPunctuation, KeyCharacter(keymap, scanCode, 0));
         return byCharacter != 0 && Assign(tables, scanCode, byCharacter);
     });
     std::erase_if(unassigned, [&](std::int32_t scanCode) {

@@ -1,9 +1,10 @@
 #pragma once
 
 // A keyboard layout compiled by xkbcommon from rules, model, layout, variant and options names,
-// with Windows virtual keys given to its keys the way Windows layouts give them: letter and digit
+// with Windows virtual keys given to its keys much as Windows layouts give them: letter and digit
 // keys by the Latin letter or digit they type, the other character keys by the US punctuation
-// they type or else by their US position, and every other key by its fixed function.
+// they type or else by their US position, and every other key by its function. No two keys
+// share a virtual key. The tables are taken at creation; the object is immutable.
 
 #include "app/keys/KeyboardLayout.h"
 
