@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace velqor {
+
+inline constexpr std::size_t kOledPixelCount = 10080;   // 126 columns x 80 rows, one byte each
+inline constexpr std::size_t kOledPackedSize = 1260;    // eight pixels to a byte
+inline constexpr std::size_t kOledImagePageCount = 10;  // display pages of 8 rows
+inline constexpr std::size_t kOledImagePageBytes = 126; // packed bytes of one display page
+inline constexpr std::size_t kOledReportSize = 64;
+inline constexpr std::size_t kOledReportsPerPage = 3;
+
+using OledPackedImage = std::array<std::uint8_t, kOledPackedSize>;
+using OledReport = std::array<std::uint8_t, kOledReportSize>;
+using OledImagePage = std::array<OledReport, kOledReportsPerPage>;
+
+// Pixel byte n becomes bit n mod 8 of packed byte n / 8; a pixel is lit when its byte is 1.
+OledPackedImage PackOledPixels(std::span<const std::uint8_t, kOledPixelCount> pixels);
+
+// The three CMD_OLED_IMAGE feature reports of image page `page` (0..9): its 126 packed bytes and
+// their 16-bit sum, cut into chunks of 60 bytes behind a 4-byte head.
+OledImagePage BuildOledImagePage(const OledPackedImage& packed, std::size_t page);
+
+// Every report of the picture, page 0 first, in the order they go to the cable.
+std::array<OledImagePage, kOledImagePageCount>
+BuildOledImagePages(std::span<const std::uint8_t, kOledPixelCount> pixels);
+
+} // namespace velqor
