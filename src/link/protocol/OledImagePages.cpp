@@ -48,14 +48,23 @@ OledImagePage BuildOledImagePage(const OledPackedImage& packed, std::size_t page
     return reports;
 }
 
-std::array<OledImagePage, kOledImagePageCount>
-BuildOledImagePages(std::span<const std::uint8_t, kOledPixelCount> pixels) {
+OledImagePages BuildOledImagePages(std::span<const std::uint8_t, kOledPixelCount> pixels) {
     const OledPackedImage packed = PackOledPixels(pixels);
-    std::array<OledImagePage, kOledImagePageCount> pages{};
+    OledImagePages pages{};
     for (std::size_t page = 0; page < kOledImagePageCount; ++page) {
         pages[page] = BuildOledImagePage(packed, page);
     }
     return pages;
+}
+
+std::optional<OledImagePages> BuildOledImagePages(const ProfileRecord& record) {
+    return record.Visit([](const auto& profile) -> std::optional<OledImagePages> {
+        if constexpr (requires { profile.oledPixels; }) {
+            return BuildOledImagePages(
+                std::span<const std::uint8_t, kOledPixelCount>(profile.oledPixels));
+        }
+        return std::nullopt;
+    });
 }
 
 } // namespace velqor

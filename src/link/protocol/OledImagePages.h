@@ -1,13 +1,16 @@
 #pragma once
 
+#include "model/ProfileRecord.h"
+#include "model/RecordBasics.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace velqor {
 
-inline constexpr std::size_t kOledPixelCount = 10080;   // 126 columns x 80 rows, one byte each
 inline constexpr std::size_t kOledPackedSize = 1260;    // eight pixels to a byte
 inline constexpr std::size_t kOledImagePageCount = 10;  // display pages of 8 rows
 inline constexpr std::size_t kOledImagePageBytes = 126; // packed bytes of one display page
@@ -25,8 +28,11 @@ OledPackedImage PackOledPixels(std::span<const std::uint8_t, kOledPixelCount> pi
 // their 16-bit sum, cut into chunks of 60 bytes behind a 4-byte head.
 OledImagePage BuildOledImagePage(const OledPackedImage& packed, std::size_t page);
 
+using OledImagePages = std::array<OledImagePage, kOledImagePageCount>;
+
 // Every report of the picture, page 0 first, in the order they go to the cable.
-std::array<OledImagePage, kOledImagePageCount>
-BuildOledImagePages(std::span<const std::uint8_t, kOledPixelCount> pixels);
+OledImagePages BuildOledImagePages(std::span<const std::uint8_t, kOledPixelCount> pixels);
+// The picture of a record; none for the layouts without an OLED area.
+std::optional<OledImagePages> BuildOledImagePages(const ProfileRecord& record);
 
 } // namespace velqor
