@@ -4,6 +4,7 @@
 #include "model/FunctionCodes.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace velqor {
 namespace {
@@ -187,6 +188,30 @@ TEST(DevicePackets, StoredDpiOfZeroGoesAsZero) {
     const DevicePacket packet = BuildDpiPacket(Model(9), record);
     EXPECT_EQ(packet[8], 0x00);
     EXPECT_EQ(packet[16], 0x00);
+}
+
+TEST(DevicePackets, ExtremeStoredValuesAreCutToTheirLowBits) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    ProfileRecord model10 = DefaultRecord(10);
+    auto& standard = *model10.As<StandardProfile>();
+    standard.dpiLevels[0] = kMax;
+    standard.currentDpiLevel = kMax;
+    standard.lightBreathSpeed = kMin;
+    standard.rateIndex = kMax;
+    const DevicePacket dpi = BuildDpiPacket(Model(10), model10);
+    EXPECT_EQ(dpi[8], 0xCE);
+    EXPECT_EQ(dpi[16], 0xFF);
+    EXPECT_EQ(dpi[24], 0x00);
+    EXPECT_EQ(BuildLightingPacket(Model(10), model10)[4], 0x09);
+    EXPECT_EQ(BuildPollingRatePacket(Model(10), model10)[3], 0x40);
+
+    ProfileRecord model2 = DefaultRecord(2);
+    auto& oled = *model2.As<OledProfile>();
+    oled.dpiLevels[0] = kMin;
+    oled.vibrationStrength[0] = kMax;
+    EXPECT_EQ(BuildDpiPacket(Model(2), model2)[8], 0x00);
+    EXPECT_EQ((*BuildVibrationStrengthPacket(model2))[2], 0x0F); // 3 * (0xFF + 6) mod 256
 }
 
 TEST(DevicePackets, SingleGroupRateCodes) {

@@ -27,7 +27,7 @@ std::uint8_t Byte(T value) {
 }
 
 std::uint8_t HighHalf(std::int32_t value) {
-    return Byte(value << 4);
+    return Byte(static_cast<std::uint32_t>(value) << 4);
 }
 
 template <class Flags>
@@ -49,9 +49,18 @@ void StoreSplitValues(DevicePacket& packet, std::size_t at, const std::array<int
     }
 }
 
+// Byte arithmetic works on a field's low byte, so no stored value can overflow it.
+std::uint8_t LowPlus(std::int32_t field, int n) {
+    return Byte(Byte(field) + n);
+}
+
 // A level in units of 50 DPI goes as that minus one; a stored 0 goes as 0.
 int FiftiesMinusOne(std::int32_t units) {
-    return std::max(units - 1, 0);
+    return units > 0 ? units - 1 : 0;
+}
+
+int DpiOf(std::int32_t units) {
+    return static_cast<int>(static_cast<std::uint32_t>(units) * 50u & 0xFFFFu);
 }
 
 template <class P>
@@ -154,10 +163,10 @@ DevicePacket DpiPacket(const ModelDescriptor& model, const P& profile,
     std::array<int, 8> values{};
     for (std::size_t k = 0; k < values.size(); ++k) {
         const int units = DpiUnitsOfLevel(profile, k);
-        values[k] = traits.dpiValues == DpiValueUnits::Dpi ? units * 50 : FiftiesMinusOne(units);
+        values[k] = traits.dpiValues == DpiValueUnits::Dpi ? DpiOf(units) : FiftiesMinusOne(units);
     }
     StoreSplitValues(packet, 8, values);
-    packet[24] = Byte(profile.currentDpiLevel + 1);
+    packet[24] = LowPlus(profile.currentDpiLevel, 1);
     for (std::size_t k = 0; k < 8; ++k) {
         const Colour& colour = profile.dpiLevelColors[k];
         packet[25 + 3 * k] = colour.red;
@@ -181,7 +190,7 @@ DevicePacket LightingPacket(const ModelDescriptor& model, const P& profile,
 
     const std::int32_t mode = profile.lightMode;
     packet[3] = PacketTraitsOf(model).lightModeInHighHalf ? HighHalf(mode) : Byte(mode);
-    packet[4] = Byte((profile.sleepValue & 0xF0) | Byte(9 - profile.lightBreathSpeed));
+    packet[4] = Byte((profile.sleepValue & 0xF0) | Byte(9 - Byte(profile.lightBreathSpeed)));
     packet[5] =
         HighHalf(profile.sleepValue) | Byte(mode == 1 || mode == 5 ? profile.lightBrightness : 8);
     packet[6] = profile.lightColor.red;
@@ -217,7 +226,7 @@ DevicePacket PollingRatePacket(const ModelDescriptor& model, const P& profile) {
     AssertLayout<P>(model);
     std::uint8_t code = 0;
     if constexpr (requires { profile.rateIndexHighSpeed; }) {
-        int high = profile.rateIndexHighSpeed + 1;
+        int high = LowPlus(profile.rateIndexHighSpeed, 1);
         if constexpr (requires { profile.workMode; }) {
             switch (profile.workMode) {
             case 1:
@@ -236,7 +245,7 @@ DevicePacket PollingRatePacket(const ModelDescriptor& model, const P& profile) {
                 break;
             }
         }
-        code = HighHalf(high) | Byte(profile.rateIndex + 1);
+        code = HighHalf(high) | LowPlus(profile.rateIndex, 1);
     } else {
         const std::int32_t index = profile.rateIndex;
         code = index >= 0 && index < static_cast<int>(kSingleGroupRateCodes.size())
@@ -281,7 +290,7 @@ DevicePacket VibrationStrengthPacket(const OledProfile& profile) {
     constexpr int kOffsets[3] = {6, 11, 16};
     for (std::size_t i = 0; i < 3; ++i) {
         packet.StoreWithComplement(2 + 2 * i,
-                                   Byte(3 * (profile.vibrationStrength[i] + kOffsets[i])));
+                                   Byte(3 * LowPlus(profile.vibrationStrength[i], kOffsets[i])));
     }
     return packet;
 }
