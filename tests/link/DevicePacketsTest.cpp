@@ -168,6 +168,34 @@ TEST(DevicePackets, FixedPackets) {
     EXPECT_EQ(Bytes(BuildCountdownEndPacket()), Hex("0B 08 01 00 00 00 00 00"));
 }
 
+TEST(DevicePackets, SensorBytesAndLightModeByModel) {
+    // With lift 1, angle snap 1, ripple 0, motion sync 0 and light mode 2.
+    const struct {
+        int model;
+        const char* dpiBytes3To7;
+        std::uint8_t lightModeByte;
+    } cases[] = {
+        {1, "01 00 3F 01 00", 0x02},  {2, "10 10 3F 00 00", 0x02},  {3, "01 00 3F 01 00", 0x20},
+        {4, "01 00 3F 01 00", 0x20},  {5, "01 00 3F 01 00", 0x20},  {6, "01 00 3F 01 00", 0x20},
+        {7, "10 10 3F 00 00", 0x20},  {8, "01 00 3F 01 00", 0x20},  {9, "10 10 3F 00 00", 0x20},
+        {10, "10 00 3F 00 00", 0x02}, {11, "10 10 3F 00 0E", 0x02},
+    };
+    for (const auto& c : cases) {
+        ProfileRecord record = DefaultRecord(c.model);
+        record.Visit([](auto& profile) {
+            profile.head.liftOption = 1;
+            profile.angleSnap = 1;
+            profile.ripple = 0;
+            profile.motionSync = 0;
+            profile.lightMode = 2;
+        });
+        EXPECT_EQ(Bytes(BuildDpiPacket(Model(c.model), record), 3, 5), Hex(c.dpiBytes3To7))
+            << "model " << c.model;
+        EXPECT_EQ(BuildLightingPacket(Model(c.model), record)[3], c.lightModeByte)
+            << "model " << c.model;
+    }
+}
+
 TEST(DevicePackets, Model10SendsTheDpiItselfAndOnlyTheLiftOption) {
     ProfileRecord record = DefaultRecord(10);
     auto& profile = *record.As<StandardProfile>();

@@ -58,8 +58,8 @@ std::uint8_t FlagOf(std::uint8_t kind, KeyFlags flags) {
 }
 
 // Two-byte units (models 1 to 10): the action with `delay`, then `longSteps` [0xFF][0x03] units.
-template <class Action>
-EncodedAction EncodeTwoByteUnits(const Action& action, int delay, int longSteps, KeyFlags flags) {
+EncodedAction EncodeTwoByteUnits(const MacroAction& action, int delay, int longSteps,
+                                 KeyFlags flags) {
     EncodedAction out;
     const std::uint8_t first = FirstDelayByte(delay);
     if (action.kind == ACTION_MOVE) {
@@ -78,14 +78,12 @@ EncodedAction EncodeTwoByteUnits(const Action& action, int delay, int longSteps,
     return out;
 }
 
-template <class Action>
-EncodedAction EncodeBasic(const Action& action) {
+EncodedAction EncodeBasic(const MacroAction& action) {
     const int delay = std::min<int>(action.delay, kMaxShortDelayMs);
     return EncodeTwoByteUnits(action, delay, 0, {0x01, 0x81});
 }
 
-template <class Action>
-EncodedAction EncodeLongDelay(const Action& action) {
+EncodedAction EncodeLongDelay(const MacroAction& action) {
     const int delay = action.delay;
     return EncodeTwoByteUnits(action, delay % kLongDelayStepMs, delay / kLongDelayStepMs,
                               {0x00, 0x80});
@@ -117,10 +115,9 @@ EncodedAction Encode(MacroEncoding encoding, const MacroAction& action) {
     return encoding == MACRO_ENCODING_LONG_DELAY ? EncodeLongDelay(action) : EncodeBasic(action);
 }
 
-EncodedAction Encode(MacroEncoding encoding, const MacroActionXy& action) {
-    return encoding == MACRO_ENCODING_RANDOM_DELAY ? EncodeRandomDelay(action)
-           : encoding == MACRO_ENCODING_LONG_DELAY ? EncodeLongDelay(action)
-                                                   : EncodeBasic(action);
+// Only model 11 has the wider actions, and it encodes them with their random delay.
+EncodedAction Encode(MacroEncoding, const MacroActionXy& action) {
+    return EncodeRandomDelay(action);
 }
 
 // Where the actions of a page may reach and where its sum goes.
