@@ -3,8 +3,11 @@
 #include "PacketTestSupport.h"
 #include "model/FunctionCodes.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace velqor {
 namespace {
@@ -15,7 +18,7 @@ using test::Hex;
 using test::Model;
 
 struct DefaultPackets {
-    int model;
+    std::vector<int> models; // models whose fresh profiles send the same bytes
     const char* dpi;
     const char* lighting;
     const char* pollingRate;
@@ -24,115 +27,104 @@ struct DefaultPackets {
     const char* vibrationStrength; // "" on models without vibration
 };
 
-// Model 9's row is the worked example of a freshly reset profile.
+// The row of model 9 holds the worked example of a freshly reset profile.
 const DefaultPackets kDefaultPackets[] = {
-    {1,
+    {{1},
      "04 38 01 00 01 3F 00 01 0F 1F 3F 81 03 07 09 09 00 00 00 00 "
      "01 02 00 00 02 FF FF 00 00 FF FF 00 FF 00 FF 00 FF 00 00 FF "
      "FF 00 00 FF 40 00 FF FF FF 01 0E 84 00 00 00 00",
-     "05 0F 01 03 03 A8 00 FF 00 02 04 01 B3 00 00", "06 09 01 04 FB 00 00 00 00",
+     "05 0F 01 03 03 A8 00 FF 00 02 04 01 B3 00 00",
+     "06 09 01 04 FB 00 00 00 00",
      "07 08 01 FE 00 FF 00 00",
      "08 3B 01 02 00 00 03 00 00 04 00 00 0D 00 00 0E 00 00 0F 00 "
      "00 05 00 00 06 00 00 3C 00 00 01 00 00 01 00 00 01 00 00 01 "
      "00 00 01 00 00 01 00 00 01 00 00 09 00 00 0A 00 00 00 94",
      ""},
-    {2,
+    {{2},
      "04 38 01 01 01 3F 00 00 0F 1F 3F 81 03 57 09 09 00 00 00 00 "
      "01 02 00 00 02 FF FF 00 00 FF FF 00 FF 00 FF 00 FF 00 00 FF "
      "FF 00 00 FF 40 00 FF FF FF 01 0E D4 00 00 00 00",
-     "05 0F 01 03 03 A8 00 FF 00 02 04 01 B3 00 00", "06 09 01 44 BB 00 00 00 00",
+     "05 0F 01 03 03 A8 00 FF 00 02 04 01 B3 00 00",
+     "06 09 01 44 BB 00 00 00 00",
      "07 08 01 FE 01 FE 00 00",
      "08 3B 01 02 00 00 03 00 00 04 00 00 0D 00 00 01 00 00 3C 00 "
      "00 05 00 00 06 00 00 3C 00 00 01 00 00 01 00 00 01 00 00 01 "
      "00 00 01 00 00 01 00 00 01 00 00 09 00 00 0A 00 00 00 B4",
      "0A 08 1B E4 2A D5 39 C6"},
-    {3,
+    {{3},
      "04 38 01 00 01 3F 00 01 0F 1F 3F 81 03 07 09 09 00 00 00 00 "
      "01 02 00 00 02 FF FF 00 00 FF FF 00 FF 00 FF 00 FF 00 00 FF "
      "FF 00 00 FF 40 00 FF FF FF 01 0E 84 00 00 00 00",
-     "05 0F 01 50 03 A1 00 FF 00 02 04 01 F9 00 00", "06 09 01 04 FB 00 00 00 00",
+     "05 0F 01 50 03 A1 00 FF 00 02 04 01 F9 00 00",
+     "06 09 01 04 FB 00 00 00 00",
      "07 08 01 FE 00 FF 00 00",
      "08 3B 01 02 00 00 03 00 00 04 00 00 3C 00 00 01 00 00 3C 00 "
      "00 05 00 00 06 00 00 3C 00 00 01 00 00 01 00 00 01 00 00 01 "
      "00 00 01 00 00 01 00 00 01 00 00 09 00 00 0A 00 00 00 E3",
      ""},
-    {4,
+    {{4},
      "04 38 01 00 01 3F 00 01 0F 1F 3F 81 03 07 09 09 00 00 00 00 "
      "01 02 00 00 02 FF FF 00 00 FF FF 00 FF 00 FF 00 FF 00 00 FF "
      "FF 00 00 FF 40 00 FF FF FF 01 0E 84 00 00 00 00",
-     "05 0F 01 00 03 A8 00 FF 00 02 04 01 B0 00 00", "06 09 01 44 BB 00 00 00 00",
+     "05 0F 01 00 03 A8 00 FF 00 02 04 01 B0 00 00",
+     "06 09 01 44 BB 00 00 00 00",
      "07 08 01 FE 00 FF 00 00",
      "08 3B 01 02 00 00 03 00 00 04 00 00 3C 00 00 01 00 00 3C 00 "
      "00 05 00 00 06 00 00 3C 00 00 01 00 00 01 00 00 01 00 00 01 "
      "00 00 01 00 00 01 00 00 01 00 00 09 00 00 0A 00 00 00 E3",
      ""},
-    {5,
+    {{5, 6},
      "04 38 01 00 01 3F 00 01 0F 1F 3F 81 03 07 09 09 00 00 00 00 "
      "01 02 00 00 02 FF FF 00 00 FF FF 00 FF 00 FF 00 FF 00 00 FF "
      "FF 00 00 FF 40 00 FF FF FF 01 0E 84 00 00 00 00",
-     "05 0F 01 50 03 A1 00 FF 00 02 04 01 F9 00 00", "06 09 01 44 BB 00 00 00 00",
+     "05 0F 01 50 03 A1 00 FF 00 02 04 01 F9 00 00",
+     "06 09 01 44 BB 00 00 00 00",
      "07 08 01 FE 00 FF 00 00",
      "08 3B 01 02 00 00 03 00 00 04 00 00 0D 00 00 06 00 00 05 00 "
      "00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 "
      "00 00 01 00 00 01 00 00 01 00 00 09 00 00 0A 00 00 00 3E",
      ""},
-    {6,
-     "04 38 01 00 01 3F 00 01 0F 1F 3F 81 03 07 09 09 00 00 00 00 "
-     "01 02 00 00 02 FF FF 00 00 FF FF 00 FF 00 FF 00 FF 00 00 FF "
-     "FF 00 00 FF 40 00 FF FF FF 01 0E 84 00 00 00 00",
-     "05 0F 01 50 03 A1 00 FF 00 02 04 01 F9 00 00", "06 09 01 44 BB 00 00 00 00",
-     "07 08 01 FE 00 FF 00 00",
-     "08 3B 01 02 00 00 03 00 00 04 00 00 0D 00 00 06 00 00 05 00 "
-     "00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 "
-     "00 00 01 00 00 01 00 00 01 00 00 09 00 00 0A 00 00 00 3E",
-     ""},
-    {7,
+    {{7, 9},
      "04 38 01 01 01 3F 00 00 0F 1F 3F 81 03 57 09 09 00 00 00 00 "
      "01 02 00 00 02 FF FF 00 00 FF FF 00 FF 00 FF 00 FF 00 00 FF "
      "FF 00 00 FF 40 00 FF FF FF 01 0E D4 00 00 00 00",
-     "05 0F 01 50 03 A1 00 FF 00 02 04 01 F9 00 00", "06 09 01 44 BB 00 00 00 00",
+     "05 0F 01 50 03 A1 00 FF 00 02 04 01 F9 00 00",
+     "06 09 01 44 BB 00 00 00 00",
      "07 08 01 FE 00 FF 00 00",
      "08 3B 01 02 00 00 03 00 00 04 00 00 3C 00 00 06 00 00 05 00 "
      "00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 "
      "00 00 01 00 00 01 00 00 01 00 00 09 00 00 0A 00 00 00 6D",
      ""},
-    {8,
+    {{8},
      "04 38 01 00 01 3F 00 01 0F 1F 3F 81 03 07 09 09 00 00 00 00 "
      "01 02 00 00 02 FF FF 00 00 FF FF 00 FF 00 FF 00 FF 00 00 FF "
      "FF 00 00 FF 40 00 FF FF FF 01 0E 84 00 00 00 00",
-     "05 0F 01 50 03 A1 00 FF 00 02 04 01 F9 00 00", "06 09 01 44 BB 00 00 00 00",
+     "05 0F 01 50 03 A1 00 FF 00 02 04 01 F9 00 00",
+     "06 09 01 44 BB 00 00 00 00",
      "07 08 01 FE 00 FF 00 00",
      "08 3B 01 02 00 00 03 00 00 04 00 00 0D 00 00 05 00 00 06 00 "
      "00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 "
      "00 00 01 00 00 01 00 00 01 00 00 09 00 00 0A 00 00 00 3E",
      ""},
-    {9,
-     "04 38 01 01 01 3F 00 00 0F 1F 3F 81 03 57 09 09 00 00 00 00 "
-     "01 02 00 00 02 FF FF 00 00 FF FF 00 FF 00 FF 00 FF 00 00 FF "
-     "FF 00 00 FF 40 00 FF FF FF 01 0E D4 00 00 00 00",
-     "05 0F 01 50 03 A1 00 FF 00 02 04 01 F9 00 00", "06 09 01 44 BB 00 00 00 00",
-     "07 08 01 FE 00 FF 00 00",
-     "08 3B 01 02 00 00 03 00 00 04 00 00 3C 00 00 06 00 00 05 00 "
-     "00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 "
-     "00 00 01 00 00 01 00 00 01 00 00 09 00 00 0A 00 00 00 6D",
-     ""},
-    {10,
+    {{10},
      "04 38 01 00 00 3F 00 00 20 40 80 64 C8 90 F4 F4 03 06 0C 19 "
      "32 65 01 01 02 FF FF 00 00 FF FF 00 FF 00 FF 00 FF 00 00 FF "
      "FF 00 00 FF 40 00 FF FF FF 01 12 C0 00 00 00 00",
-     "05 0F 01 03 03 A8 00 FF 00 02 04 01 B3 00 00", "06 09 01 44 BB 00 00 00 00",
+     "05 0F 01 03 03 A8 00 FF 00 02 04 01 B3 00 00",
+     "06 09 01 44 BB 00 00 00 00",
      "07 08 01 FE 00 FF 00 00",
      "08 3B 01 02 00 00 03 00 00 04 00 00 0D 00 00 01 00 00 01 00 "
      "00 05 00 00 06 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 "
      "00 00 01 00 00 01 00 00 01 00 00 09 00 00 0A 00 00 00 3E",
      ""},
-    {11,
+    {{11},
      "04 38 01 01 01 3F 00 0E 0F 1F 3F 81 03 57 09 09 00 00 00 00 "
      "01 02 00 00 02 FF FF 00 00 FF FF 00 FF 00 FF 00 FF 00 00 FF "
      "FF 00 00 FF 40 00 FF FF FF 01 0E E2 00 00 00 00",
      "05 25 01 03 03 A8 00 FF 00 02 04 0F 1F 3F 81 03 57 09 09 00 "
      "00 00 00 01 02 00 00 00 00 00 01 08 01 00 00 03 1A",
-     "06 09 01 44 BB 00 00 00 00", "07 08 01 FE 01 FE 00 00",
+     "06 09 01 44 BB 00 00 00 00",
+     "07 08 01 FE 01 FE 00 00",
      "08 3B 01 02 00 00 03 00 00 04 00 00 0D 00 00 06 00 00 05 00 "
      "00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 "
      "00 00 01 00 00 01 00 00 01 00 00 09 00 00 0A 00 00 00 3E",
@@ -143,24 +135,39 @@ class DefaultProfilePackets : public ::testing::TestWithParam<DefaultPackets> {}
 
 TEST_P(DefaultProfilePackets, MatchTheModelsBytes) {
     const DefaultPackets& expected = GetParam();
-    const ModelDescriptor& model = Model(expected.model);
-    const ProfileRecord record = DefaultRecord(expected.model);
-
-    EXPECT_EQ(Bytes(BuildDpiPacket(model, record)), Hex(expected.dpi));
-    EXPECT_EQ(Bytes(BuildLightingPacket(model, record)), Hex(expected.lighting));
-    EXPECT_EQ(Bytes(BuildPollingRatePacket(model, record)), Hex(expected.pollingRate));
-    EXPECT_EQ(Bytes(BuildOptionPairPacket(model, record)), Hex(expected.optionPair));
-    EXPECT_EQ(Bytes(BuildKeyMapPacket(model, record)), Hex(expected.keyMap));
-    const auto vibration = BuildVibrationStrengthPacket(record);
-    ASSERT_EQ(vibration.has_value(), *expected.vibrationStrength != '\0');
-    if (vibration) {
-        EXPECT_EQ(Bytes(*vibration), Hex(expected.vibrationStrength));
+    for (int number : expected.models) {
+        SCOPED_TRACE("model " + std::to_string(number));
+        const ModelDescriptor& model = Model(number);
+        const ProfileRecord record = DefaultRecord(number);
+        EXPECT_EQ(Bytes(BuildDpiPacket(model, record)), Hex(expected.dpi));
+        EXPECT_EQ(Bytes(BuildLightingPacket(model, record)), Hex(expected.lighting));
+        EXPECT_EQ(Bytes(BuildPollingRatePacket(model, record)), Hex(expected.pollingRate));
+        EXPECT_EQ(Bytes(BuildOptionPairPacket(model, record)), Hex(expected.optionPair));
+        EXPECT_EQ(Bytes(BuildKeyMapPacket(model, record)), Hex(expected.keyMap));
+        const auto vibration = BuildVibrationStrengthPacket(record);
+        ASSERT_EQ(vibration.has_value(), *expected.vibrationStrength != '\0');
+        if (vibration) {
+            EXPECT_EQ(Bytes(*vibration), Hex(expected.vibrationStrength));
+        }
     }
+}
+
+TEST(DefaultProfilePacketsTable, CoversEveryModelOnce) {
+    std::vector<int> models;
+    for (const DefaultPackets& row : kDefaultPackets) {
+        models.insert(models.end(), row.models.begin(), row.models.end());
+    }
+    std::ranges::sort(models);
+    EXPECT_EQ(models, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, DefaultProfilePackets, ::testing::ValuesIn(kDefaultPackets),
                          [](const auto& info) {
-                             return "Model" + std::to_string(info.param.model);
+                             std::string name = "Model";
+                             for (int number : info.param.models) {
+                                 name += "_" + std::to_string(number);
+                             }
+                             return name;
                          });
 
 TEST(DevicePackets, FixedPackets) {
