@@ -1,5 +1,7 @@
 #include "link/protocol/OledImagePages.h"
 
+#include "PacketTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -66,6 +68,18 @@ TEST(OledImagePages, OnlyAPixelByteOfOneCountsAsLit) {
     pixels[0] = 2;
     pixels[1] = 1;
     EXPECT_EQ(PackOledPixels(View(pixels))[0], 0x02);
+}
+
+TEST(OledImagePages, RecordsWithAnOledAreaGiveTheirPicture) {
+    ProfileRecord model11 = test::DefaultRecord(11);
+    model11.As<XyProfile>()->oledPixels[PixelIndex(125, 79)] = 1;
+    const auto pages = BuildOledImagePages(model11);
+    ASSERT_TRUE(pages.has_value());
+    // Packed byte 1259 is the last data byte of page 9: chunk 2, report byte 4 + 5.
+    EXPECT_EQ((*pages)[9][2][9], 0x80);
+    EXPECT_EQ((*pages)[9][2][11], 0x80); // the sum's low byte
+    EXPECT_TRUE(BuildOledImagePages(test::DefaultRecord(2)).has_value());
+    EXPECT_FALSE(BuildOledImagePages(test::DefaultRecord(9)).has_value());
 }
 
 } // namespace

@@ -12,18 +12,7 @@ constexpr std::size_t kBlockSize = kOledImagePageBytes + 2; // data and sum
 constexpr std::size_t kChunkPayload = 60;
 constexpr std::size_t kReportHead = 4;
 
-} // namespace
-
-OledPackedImage PackOledPixels(std::span<const std::uint8_t, kOledPixelCount> pixels) {
-    OledPackedImage packed{};
-    for (std::size_t n = 0; n < kOledPixelCount; ++n) {
-        if (pixels[n] == 1) {
-            packed[n / 8] |= static_cast<std::uint8_t>(1u << (n % 8));
-        }
-    }
-    return packed;
-}
-
+// The three reports of one image page.
 OledImagePage BuildOledImagePage(const OledPackedImage& packed, std::size_t page) {
     std::array<std::uint8_t, kBlockSize> block{};
     const auto data = std::span(packed).subspan(page * kOledImagePageBytes, kOledImagePageBytes);
@@ -46,6 +35,18 @@ OledImagePage BuildOledImagePage(const OledPackedImage& packed, std::size_t page
                     report.begin() + kReportHead);
     }
     return reports;
+}
+
+} // namespace
+
+OledPackedImage PackOledPixels(std::span<const std::uint8_t, kOledPixelCount> pixels) {
+    OledPackedImage packed{};
+    for (std::size_t n = 0; n < kOledPixelCount; ++n) {
+        if (pixels[n] == 1) {
+            packed[n / 8] |= static_cast<std::uint8_t>(1u << (n % 8));
+        }
+    }
+    return packed;
 }
 
 OledImagePages BuildOledImagePages(std::span<const std::uint8_t, kOledPixelCount> pixels) {

@@ -24,13 +24,10 @@ using OledImagePage = std::array<OledReport, kOledReportsPerPage>;
 // Pixel byte n becomes bit n mod 8 of packed byte n / 8; a pixel is lit when its byte is 1.
 OledPackedImage PackOledPixels(std::span<const std::uint8_t, kOledPixelCount> pixels);
 
-// The three CMD_OLED_IMAGE feature reports of image page `page` (0..9): its 126 packed bytes and
-// their 16-bit sum, cut into chunks of 60 bytes behind a 4-byte head.
-OledImagePage BuildOledImagePage(const OledPackedImage& packed, std::size_t page);
-
 using OledImagePages = std::array<OledImagePage, kOledImagePageCount>;
 
-// Every report of the picture, page 0 first, in the order they go to the cable.
+// Every CMD_OLED_IMAGE feature report of the picture, in the order they go to the cable: per
+// image page 0..9, its 126 packed bytes and their 16-bit sum in three chunks behind a 4-byte head.
 OledImagePages BuildOledImagePages(std::span<const std::uint8_t, kOledPixelCount> pixels);
 // The picture of a record; none for the layouts without an OLED area.
 std::optional<OledImagePages> BuildOledImagePages(const ProfileRecord& record);
