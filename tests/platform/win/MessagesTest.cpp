@@ -84,7 +84,7 @@ TEST(Messages, SendFromAWorkerRunsOnTheOwnerThreadAndReturnsItsResult) {
         result = SendMessage(recorder.window, WM_TEST, 40, 2);
         done = true;
     });
-    RunUntil([&] { return done; });
+    RunUntil([&] { return done.load(); });
     worker.join();
     EXPECT_EQ(result, 42);
     ASSERT_EQ(recorder.received.size(), 1u);
