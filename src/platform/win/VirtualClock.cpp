@@ -7,6 +7,7 @@
 #include <QThread>
 #include <algorithm>
 #include <condition_variable>
+#include <future>
 #include <limits>
 #include <vector>
 
@@ -197,7 +198,17 @@ void Deliver(const std::shared_ptr<State>& state, const std::shared_ptr<AlarmRec
     if (context->thread() == QThread::currentThread()) {
         fire();
     } else {
-        QMetaObject::invokeMethod(context, fire, Qt::BlockingQueuedConnection);
+        // Ends when it ran, or when it was dropped with its context.
+        auto ran = std::make_shared<std::promise<void>>();
+        std::future<void> finished = ran->get_future();
+        QMetaObject::invokeMethod(
+            context,
+            [fire, ran] {
+                fire();
+                ran->set_value();
+            },
+            Qt::QueuedConnection);
+        finished.wait();
     }
 }
 
