@@ -1,6 +1,6 @@
 #include "platform/hook/InputHook.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -26,9 +26,9 @@ constexpr ButtonMessages kButtons[] = {
 
 } // namespace
 
-InputHook::InputHook(ScanCodeToVirtualKey layout, PostFunction post)
-    : layout_(std::move(layout))
-    , post_(std::move(post)) {}
+InputHook::InputHook(ScanCodeToVirtualKey layout, QObject* parent)
+    : QObject(parent)
+    , layout_(std::move(layout)) {}
 
 InputHook::~InputHook() {
     keyboard_ = {};
@@ -117,7 +117,8 @@ void InputHook::OnKey(const QKeyEvent& event) {
         return;
     }
     const win::LPARAM released = event.type() == QEvent::KeyRelease ? 1 : 0;
-    post_(keyboard_.window, WM_HOOK_INPUT, static_cast<win::WPARAM>(virtualKey), released);
+    win::PostMessage(keyboard_.window, WM_HOOK_INPUT, static_cast<win::WPARAM>(virtualKey),
+                     released);
 }
 
 void InputHook::OnMouseButton(const QMouseEvent& event) {
@@ -127,7 +128,8 @@ void InputHook::OnMouseButton(const QMouseEvent& event) {
     for (const ButtonMessages& button : kButtons) {
         if (button.button == event.button()) {
             const bool down = event.type() == QEvent::MouseButtonPress;
-            post_(mouse_.window, WM_HOOK_INPUT2, down ? button.down : button.up, button.lParam);
+            win::PostMessage(mouse_.window, WM_HOOK_INPUT2, down ? button.down : button.up,
+                             button.lParam);
             return;
         }
     }
@@ -138,7 +140,7 @@ void InputHook::OnWheel(const QWheelEvent& event) {
     if (!mouse_.Reporting() || !wheelEnabled_ || delta == 0) {
         return;
     }
-    post_(mouse_.window, WM_HOOK_INPUT2, WM_MOUSEWHEEL, delta);
+    win::PostMessage(mouse_.window, WM_HOOK_INPUT2, WM_MOUSEWHEEL, delta);
 }
 
 } // namespace velqor::hook
