@@ -12,45 +12,11 @@ namespace {
 // Owned by the application, so it cannot outlive it.
 QPointer<InputHook> loadedHook;
 
-void installmousehook(win::HWND window) {
+// An entry of the table: the loaded hook's member with the entry's arguments; nothing once freed.
+template <auto member, typename... Args>
+void Entry(Args... args) {
     if (loadedHook) {
-        loadedHook->InstallMouseHook(window);
-    }
-}
-
-void removemousehook() {
-    if (loadedHook) {
-        loadedHook->RemoveMouseHook();
-    }
-}
-
-void enablemousehook(int enable) {
-    if (loadedHook) {
-        loadedHook->EnableMouseHook(enable != 0);
-    }
-}
-
-void installhook(win::HWND window) {
-    if (loadedHook) {
-        loadedHook->InstallKeyboardHook(window);
-    }
-}
-
-void removehook() {
-    if (loadedHook) {
-        loadedHook->RemoveKeyboardHook();
-    }
-}
-
-void enablehook(int enable) {
-    if (loadedHook) {
-        loadedHook->EnableKeyboardHook(enable != 0);
-    }
-}
-
-void mousewheelenable(int enable) {
-    if (loadedHook) {
-        loadedHook->EnableWheel(enable != 0);
+        (loadedHook.data()->*member)(args...);
     }
 }
 
@@ -60,8 +26,13 @@ bool LoadHookLibrary(HookTable& table, ScanCodeToVirtualKey layout) {
     if (!loadedHook) {
         loadedHook = new InputHook(std::move(layout), QCoreApplication::instance());
     }
-    table = {installmousehook, removemousehook, enablemousehook, installhook,
-             removehook,       enablehook,      mousewheelenable};
+    table.installmousehook = Entry<&InputHook::InstallMouseHook, win::HWND>;
+    table.removemousehook = Entry<&InputHook::RemoveMouseHook>;
+    table.enablemousehook = Entry<&InputHook::EnableMouseHook, int>;
+    table.installhook = Entry<&InputHook::InstallKeyboardHook, win::HWND>;
+    table.removehook = Entry<&InputHook::RemoveKeyboardHook>;
+    table.enablehook = Entry<&InputHook::EnableKeyboardHook, int>;
+    table.mousewheelenable = Entry<&InputHook::EnableWheel, int>;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/hook/InputHook.h"
 
+#include "platform/hook/HookMessages.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -4,8 +4,8 @@
 // that reaches the program's own windows to the window it was installed with, one message per
 // event; the input still reaches its widgets. Key auto-repeat is not reported.
 
-#include "platform/hook/HookMessages.h"
 #include "platform/hook/KeyEventVirtualKey.h"
+#include "platform/win/Messages.h"
 
 #include <QObject>
 
