@@ -1,6 +1,6 @@
 #include "model/ProfileExchange.h"
 
-#include "model/AtomicFile.h"
+#include "model/FileIo.h"
 #include "model/FunctionCodes.h"
 #include "model/Log.h"
 #include "model/ProfileStorage.h"
@@ -25,19 +25,22 @@ std::unique_ptr<ProfileRecord> ReadProfileFile(const std::filesystem::path& file
         }
         return nullptr;
     };
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(file, bytes)) {
+    FileSource source;
+    if (!source.Open(file)) {
         Log(LogLevel::Warning, "cannot read the profile file " + file.string());
         return fail(ProfileFileError::Unreadable);
     }
-    if (bytes.size() != model.recordSize) {
-        Log(LogLevel::Warning, "refused " + file.string() + ": " + std::to_string(bytes.size()) +
+    if (source.Size() != model.recordSize) {
+        Log(LogLevel::Warning, "refused " + file.string() + ": " + std::to_string(source.Size()) +
                                    " bytes, not one profile of " +
                                    std::to_string(model.recordSize));
         return fail(ProfileFileError::WrongSize);
     }
-    auto record = std::make_unique<ProfileRecord>(model);
-    std::memcpy(record->Bytes().data(), bytes.data(), bytes.size());
+    auto record = ProfileRecord::ForOverwrite(model.profileLayout);
+    if (!source.ReadExactly(record->Bytes())) {
+        Log(LogLevel::Warning, "cannot read the profile file " + file.string());
+        return fail(ProfileFileError::Unreadable);
+    }
     RepairProfileRecord(*record);
     if (error) {
         *error = ProfileFileError::None;

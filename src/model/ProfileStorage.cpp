@@ -1,6 +1,6 @@
 #include "model/ProfileStorage.h"
 
-#include "model/AtomicFile.h"
+#include "model/FileIo.h"
 #include "model/Log.h"
 #include "model/ProfileDefaults.h"
 #include "model/RecordChecks.h"
@@ -105,32 +105,33 @@ ProfileLoadReport LoadProfileData(const ModelDescriptor& model, const fs::path& 
                           ProfileLoadOutcome::StartedFresh);
     }
 
-    std::vector<std::uint8_t> bytes;
     const std::size_t headerSize = model.fileHeaderSize;
     const std::size_t recordSize = model.recordSize;
-    if (!ReadWholeFile(path, bytes) || bytes.size() < headerSize + recordSize) {
+    FileSource source;
+    const bool opened = source.Open(path);
+    const std::size_t size = source.Size();
+    ProfileLoadReport report{ProfileLoadOutcome::Loaded, 0};
+    profiles.clear();
+    bool readable = opened && size >= headerSize + recordSize && source.ReadExactly(header.Bytes());
+    for (std::size_t left = size - headerSize; readable && left >= recordSize; left -= recordSize) {
+        auto record = ProfileRecord::ForOverwrite(model.profileLayout);
+        readable = source.ReadExactly(record->Bytes());
+        if (readable && RepairProfileRecord(*record)) {
+            ++report.repairedRecords;
+        }
+        profiles.push_back(std::move(record));
+    }
+    source.Close();
+    if (!readable) {
         Log(LogLevel::Warning, path.string() + " is unreadable or holds no whole profile");
         KeepDamagedFile(path, false);
         return StartFresh(model, dataFolder, profiles, header, addProfileText,
                           ProfileLoadOutcome::Recovered);
     }
-
-    ProfileLoadReport report{ProfileLoadOutcome::Loaded, 0};
-    if ((bytes.size() - headerSize) % recordSize != 0) {
+    if ((size - headerSize) % recordSize != 0) {
         Log(LogLevel::Warning, path.string() + " ends in a partial profile");
         KeepDamagedFile(path, true);
         report.outcome = ProfileLoadOutcome::LoadedTail;
-    }
-
-    profiles.clear();
-    std::memcpy(header.Bytes().data(), bytes.data(), headerSize);
-    for (std::size_t at = headerSize; bytes.size() - at >= recordSize; at += recordSize) {
-        auto record = std::make_unique<ProfileRecord>(model);
-        std::memcpy(record->Bytes().data(), bytes.data() + at, recordSize);
-        if (RepairProfileRecord(*record)) {
-            ++report.repairedRecords;
-        }
-        profiles.push_back(std::move(record));
     }
     if (report.repairedRecords != 0) {
         Log(LogLevel::Warning,

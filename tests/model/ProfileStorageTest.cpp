@@ -1,7 +1,7 @@
 #include "model/ProfileStorage.h"
 
 #include "StorageFixture.h"
-#include "model/AtomicFile.h"
+#include "model/FileIo.h"
 #include "model/FunctionCodes.h"
 #include "model/ProfileDefaults.h"
 

@@ -1,4 +1,4 @@
-#include "model/AtomicFile.h"
+#include "model/FileIo.h"
 
 #include "model/Log.h"
 
@@ -8,10 +8,11 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace velqor {
 namespace {
+
+constexpr std::size_t kWritebackChunk = 1 << 20;
 
 void LogErrno(const std::string& what, const std::filesystem::path& path) {
     Log(LogLevel::Error, what + " " + path.string() + ": " + std::strerror(errno));
@@ -29,6 +30,14 @@ void SyncFolder(const std::filesystem::path& folder) {
 } // namespace
 
 bool FileSink::Write(std::span<const std::uint8_t> bytes) {
+    written_ += bytes.size();
+    if (written_ - flushedUpTo_ >= kWritebackChunk) {
+        // Start writing back what is complete, so that the final flush has less left to do.
+        ::sync_file_range(fd_, static_cast<off_t>(flushedUpTo_),
+                          static_cast<off_t>(written_ - bytes.size() - flushedUpTo_),
+                          SYNC_FILE_RANGE_WRITE);
+        flushedUpTo_ = written_ - bytes.size();
+    }
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) {
@@ -55,7 +64,7 @@ bool WriteFileAtomically(const std::filesystem::path& target,
     bool ok = content(sink);
     if (!ok) {
         LogErrno("cannot write", temp);
-    } else if (::fsync(fd) != 0) {
+    } else if (::fdatasync(fd) != 0) {
         LogErrno("cannot flush", temp);
         ok = false;
     }
@@ -79,34 +88,41 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::span<const st
     return WriteFileAtomically(target, [bytes](FileSink& sink) { return sink.Write(bytes); });
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+bool FileSource::Open(const std::filesystem::path& path) {
+    Close();
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
         return false;
     }
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    bytes.clear();
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                ok = false;
-            } else if (got == 0) {
-                bytes.resize(done); // the file shrank while we read it
-                break;
-            } else {
-                done += static_cast<std::size_t>(got);
-            }
-        }
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        Close();
+        return false;
     }
-    ::close(fd);
-    return ok;
+    size_ = static_cast<std::size_t>(info.st_size);
+    return true;
+}
+
+void FileSource::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = -1;
+    size_ = 0;
+}
+
+bool FileSource::ReadExactly(std::span<std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t got = ::read(fd_, bytes.data(), bytes.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(got));
+    }
+    return true;
 }
 
 } // namespace velqor
