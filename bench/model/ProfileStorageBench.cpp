@@ -60,11 +60,15 @@ void BM_LoadProfileData(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadProfileData)->Unit(benchmark::kMillisecond);
 
+ProfileRecord DefaultRecord(const ModelDescriptor& model) {
+    ProfileRecord record(model);
+    ResetProfile(record, model);
+    return record;
+}
+
 void BM_CompareRecords(benchmark::State& state) {
-    const ModelDescriptor& model = Model(11);
-    ProfileRecord a(model);
-    ResetProfile(a, model);
-    ProfileRecord b(a);
+    const ProfileRecord a = DefaultRecord(Model(11));
+    const ProfileRecord b(a);
     for (auto _ : state) {
         benchmark::DoNotOptimize(a == b);
     }
@@ -73,9 +77,8 @@ BENCHMARK(BM_CompareRecords)->Unit(benchmark::kMicrosecond);
 
 void BM_CompareKeyRecordsOneByOne(benchmark::State& state) {
     const ModelDescriptor& model = Model(11);
-    ProfileRecord a(model);
-    ResetProfile(a, model);
-    ProfileRecord b(a);
+    const ProfileRecord a = DefaultRecord(model);
+    const ProfileRecord b(a);
     for (auto _ : state) {
         int same = 0;
         for (std::size_t slot = 0; slot < kKeySlotCount; ++slot) {

@@ -27,6 +27,22 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
+// Repeats a read or write until all bytes moved; false on an error or an early end of file.
+template <class Byte, class Transfer>
+bool TransferAll(std::span<Byte> bytes, Transfer transfer) {
+    while (!bytes.empty()) {
+        const ssize_t moved = transfer(bytes.data(), bytes.size());
+        if (moved < 0 && errno == EINTR) {
+            continue;
+        }
+        if (moved <= 0) {
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(moved));
+    }
+    return true;
+}
+
 } // namespace
 
 bool FileSink::Write(std::span<const std::uint8_t> bytes) {
@@ -38,17 +54,9 @@ bool FileSink::Write(std::span<const std::uint8_t> bytes) {
                           SYNC_FILE_RANGE_WRITE);
         flushedUpTo_ = written_ - bytes.size();
     }
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return true;
+    return TransferAll(bytes, [this](const std::uint8_t* data, std::size_t size) {
+        return ::write(fd_, data, size);
+    });
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target,
@@ -112,17 +120,8 @@ void FileSource::Close() {
 }
 
 bool FileSource::ReadExactly(std::span<std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t got = ::read(fd_, bytes.data(), bytes.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(got));
-    }
-    return true;
+    return TransferAll(
+        bytes, [this](std::uint8_t* data, std::size_t size) { return ::read(fd_, data, size); });
 }
 
 } // namespace velqor

@@ -99,6 +99,7 @@ ProfileLoadReport LoadProfileData(const ModelDescriptor& model, const fs::path& 
                                   ProfileList& profiles, ProfileFileHeader& header,
                                   std::u16string_view addProfileText) {
     const fs::path path = ProfileDataPath(dataFolder, model);
+    header = ProfileFileHeader(model);
     std::error_code error;
     if (fs::symlink_status(path, error).type() == fs::file_type::not_found) {
         return StartFresh(model, dataFolder, profiles, header, addProfileText,
@@ -112,7 +113,13 @@ ProfileLoadReport LoadProfileData(const ModelDescriptor& model, const fs::path& 
     const std::size_t size = source.Size();
     ProfileLoadReport report{ProfileLoadOutcome::Loaded, 0};
     profiles.clear();
-    bool readable = opened && size >= headerSize + recordSize && source.ReadExactly(header.Bytes());
+    bool readable = opened && size >= headerSize + recordSize;
+    if (readable && (size - headerSize) % recordSize != 0) {
+        Log(LogLevel::Warning, path.string() + " ends in a partial profile");
+        KeepDamagedFile(path, true);
+        report.outcome = ProfileLoadOutcome::LoadedTail;
+    }
+    readable = readable && source.ReadExactly(header.Bytes());
     for (std::size_t left = size - headerSize; readable && left >= recordSize; left -= recordSize) {
         auto record = ProfileRecord::ForOverwrite(model.profileLayout);
         readable = source.ReadExactly(record->Bytes());
@@ -127,11 +134,6 @@ ProfileLoadReport LoadProfileData(const ModelDescriptor& model, const fs::path& 
         KeepDamagedFile(path, false);
         return StartFresh(model, dataFolder, profiles, header, addProfileText,
                           ProfileLoadOutcome::Recovered);
-    }
-    if ((size - headerSize) % recordSize != 0) {
-        Log(LogLevel::Warning, path.string() + " ends in a partial profile");
-        KeepDamagedFile(path, true);
-        report.outcome = ProfileLoadOutcome::LoadedTail;
     }
     if (report.repairedRecords != 0) {
         Log(LogLevel::Warning,
