@@ -1,0 +1,202 @@
+#include "emulator/FakeHidBackend.h"
+
+#include "platform/hid/DevicePath.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <strings.h>
+
+namespace velqor::emulator {
+
+struct FakeHidBackend::State {
+    EmulatedInterface interface;
+    bool present = true;
+    std::deque<std::vector<std::uint8_t>> input;
+};
+
+class FakeHidBackend::FakeDevice final : public hid::Device {
+public:
+    FakeDevice(std::shared_ptr<FakeHidBackend> backend, std::shared_ptr<State> state)
+        : backend_(std::move(backend))
+        , state_(std::move(state)) {}
+
+    ~FakeDevice() override {
+        std::lock_guard lock(backend_->mutex_);
+        --backend_->openDevices_[state_->interface.info.path];
+    }
+
+    int Read(std::span<unsigned char> buffer, int timeoutMs) override {
+        std::unique_lock lock(backend_->mutex_);
+        const auto ready = [&] { return !state_->present || !state_->input.empty(); };
+        if (timeoutMs < 0) {
+            backend_->inputArrived_.wait(lock, ready);
+        } else {
+            backend_->inputArrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+        }
+        if (!state_->present) {
+            return -1;
+        }
+        if (state_->input.empty()) {
+            return 0;
+        }
+        const std::vector<std::uint8_t> report = std::move(state_->input.front());
+        state_->input.pop_front();
+        const std::size_t n = std::min(report.size(), buffer.size());
+        std::memcpy(buffer.data(), report.data(), n);
+        lock.unlock();
+        backend_->Log(TransferKind::Read, Path(), {report.data(), n}, static_cast<int>(n));
+        return static_cast<int>(n);
+    }
+
+    int Write(std::span<const unsigned char> data) override {
+        return Output(TransferKind::Write, &EmulatedInterface::onWrite, data);
+    }
+
+    int SendFeatureReport(std::span<const unsigned char> data) override {
+        return Output(TransferKind::SendFeature, &EmulatedInterface::onSendFeature, data);
+    }
+
+    int GetFeatureReport(std::span<unsigned char> buffer) override {
+        FeatureReader handler;
+        {
+            std::lock_guard lock(backend_->mutex_);
+            if (state_->present) {
+                handler = state_->interface.onGetFeature;
+            }
+        }
+        const int result = handler ? handler(buffer) : -1;
+        const std::size_t logged = result > 0 ? std::min<std::size_t>(result, buffer.size()) : 0;
+        backend_->Log(TransferKind::GetFeature, Path(), {buffer.data(), logged}, result);
+        return result;
+    }
+
+private:
+    const std::string& Path() const { return state_->interface.info.path; }
+
+    int Output(TransferKind kind, OutputHandler EmulatedInterface::*member,
+               std::span<const unsigned char> data) {
+        bool present = false;
+        OutputHandler handler;
+        {
+            std::lock_guard lock(backend_->mutex_);
+            present = state_->present;
+            handler = state_->interface.*member;
+        }
+        // Handlers run unlocked so that they may queue replies.
+        const int result =
+            !present ? -1 : (handler ? handler(data) : static_cast<int>(data.size()));
+        backend_->Log(kind, Path(), data, result);
+        return result;
+    }
+
+    std::shared_ptr<FakeHidBackend> backend_;
+    std::shared_ptr<State> state_;
+};
+
+hid::DeviceInfo UsbCollection(const UsbCollectionSpec& spec) {
+    hid::DevicePath path;
+    path.bus = hid::DeviceBus::Usb;
+    path.vendorId = spec.vendorId;
+    path.productId = spec.productId;
+    path.interfaceNumber = spec.interfaceNumber;
+    path.collection = spec.collection;
+    path.instanceKey = hid::InstanceKeyFor(spec.port);
+    hid::DeviceInfo info;
+    info.path = hid::FormatDevicePath(path);
+    info.vendor_id = spec.vendorId;
+    info.product_id = spec.productId;
+    info.release_number = spec.release;
+    info.usage_page = spec.usagePage;
+    info.usage = spec.usage;
+    info.interface_number = spec.interfaceNumber;
+    return info;
+}
+
+void FakeHidBackend::Add(EmulatedInterface interface) {
+    const std::string path = interface.info.path;
+    {
+        std::lock_guard lock(mutex_);
+        auto state = std::make_shared<State>();
+        state->interface = std::move(interface);
+        interfaces_.push_back(std::move(state));
+    }
+    PublishDeviceChange(hid::DBT_DEVICEARRIVAL, path);
+}
+
+void FakeHidBackend::Remove(const std::string& path) {
+    {
+        std::lock_guard lock(mutex_);
+        const auto state = FindLocked(path);
+        if (!state) {
+            return;
+        }
+        state->present = false;
+        std::erase(interfaces_, state);
+    }
+    inputArrived_.notify_all();
+    PublishDeviceChange(hid::DBT_DEVICEREMOVECOMPLETE, path);
+}
+
+void FakeHidBackend::QueueInput(const std::string& path, std::vector<std::uint8_t> report) {
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto state = FindLocked(path)) {
+            state->input.push_back(std::move(report));
+        }
+    }
+    inputArrived_.notify_all();
+}
+
+int FakeHidBackend::OpenDevices(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const auto it = openDevices_.find(path);
+    return it == openDevices_.end() ? 0 : it->second;
+}
+
+std::vector<Transfer> FakeHidBackend::Transfers() const {
+    std::lock_guard lock(mutex_);
+    return transfers_;
+}
+
+std::vector<hid::DeviceInfo> FakeHidBackend::Enumerate(std::uint16_t vendorId,
+                                                       std::uint16_t productId) {
+    std::lock_guard lock(mutex_);
+    std::vector<hid::DeviceInfo> result;
+    for (const auto& state : interfaces_) {
+        const hid::DeviceInfo& info = state->interface.info;
+        if ((vendorId == 0 || info.vendor_id == vendorId) &&
+            (productId == 0 || info.product_id == productId)) {
+            result.push_back(info);
+        }
+    }
+    return result;
+}
+
+std::unique_ptr<hid::Device> FakeHidBackend::Open(std::string_view path) {
+    std::lock_guard lock(mutex_);
+    auto state = FindLocked(path);
+    if (!state) {
+        return nullptr;
+    }
+    ++openDevices_[state->interface.info.path];
+    return std::make_unique<FakeDevice>(shared_from_this(), std::move(state));
+}
+
+std::shared_ptr<FakeHidBackend::State> FakeHidBackend::FindLocked(std::string_view path) const {
+    const std::string wanted(path);
+    for (const auto& state : interfaces_) {
+        if (::strcasecmp(state->interface.info.path.c_str(), wanted.c_str()) == 0) {
+            return state;
+        }
+    }
+    return nullptr;
+}
+
+void FakeHidBackend::Log(TransferKind kind, const std::string& path,
+                         std::span<const std::uint8_t> bytes, int result) {
+    std::lock_guard lock(mutex_);
+    transfers_.push_back({kind, path, {bytes.begin(), bytes.end()}, result});
+}
+
+} // namespace velqor::emulator
