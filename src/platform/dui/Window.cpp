@@ -108,10 +108,8 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
         return;
     }
     m_widget->show();
-    if (takeFocus && !IsTopmostTool()) {
-        m_widget->raise();
+    if (takeFocus && !IsTopmostTool())
         m_widget->activateWindow();
-    }
 }
 
 UINT CWindowWnd::ShowModal() {
