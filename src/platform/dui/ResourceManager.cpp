@@ -35,34 +35,28 @@ bool CResourceManager::LoadLanguage(const QString& file) {
     }
     QXmlStreamReader xml(&f);
     QHash<QString, QString> texts;
-    bool sawRoot = false;
-    while (!xml.atEnd()) {
-        if (!xml.readNextStartElement())
-            continue;
-        if (!sawRoot) {
-            if (xml.name() != u"Language")
-                xml.raiseError(QStringLiteral("the root element is not <Language>"));
-            sawRoot = true;
-            continue;
+    if (!xml.readNextStartElement() || xml.name() != u"Language") {
+        if (!xml.hasError())
+            xml.raiseError(QStringLiteral("the root element is not <Language>"));
+    } else {
+        while (xml.readNextStartElement()) {
+            if (xml.name() != u"Text") {
+                xml.raiseError(QStringLiteral("unknown element <%1>").arg(xml.name()));
+                break;
+            }
+            const QString key = xml.attributes().value(QLatin1String("key")).toString();
+            if (key.isEmpty()) {
+                xml.raiseError(QStringLiteral("<Text> without a key"));
+                break;
+            }
+            texts.insert(key, xml.readElementText());
         }
-        if (xml.name() != u"Text") {
-            xml.raiseError(QStringLiteral("unknown element <%1>").arg(xml.name()));
-            break;
-        }
-        const QString key = xml.attributes().value(QLatin1String("key")).toString();
-        const QString value = xml.readElementText();
-        if (key.isEmpty()) {
-            xml.raiseError(QStringLiteral("<Text> without a key"));
-            break;
-        }
-        texts.insert(key, value);
     }
-    if (xml.hasError() || !sawRoot) {
+    if (xml.hasError()) {
         qCWarning(lcDui).noquote() << QStringLiteral("language file %1 line %2: %3")
                                           .arg(file)
                                           .arg(xml.lineNumber())
-                                          .arg(sawRoot ? xml.errorString()
-                                                       : QStringLiteral("empty file"));
+                                          .arg(xml.errorString());
         return false;
     }
     m_texts = std::move(texts);
