@@ -107,6 +107,8 @@ QRect CButtonUI::ForeImageRect() const {
         return m_rcItem.marginsRemoved(m_rcTextPadding);
     QRect r(QPoint(0, 0), m_foreImageSize);
     r.moveCenter(m_rcItem.center());
+    if (m_foreImageLeft >= 0)
+        r.moveLeft(m_rcItem.left() + m_foreImageLeft);
     return r;
 }
 
@@ -156,6 +158,11 @@ bool CButtonUI::SetAttribute(const QString& name, const QString& value) {
         if (!v)
             return false;
         m_foreImageSize = *v;
+    } else if (name == u"foreimageleft") {
+        const auto v = ParseInt(value);
+        if (!v)
+            return false;
+        m_foreImageLeft = *v;
     } else if (name == u"hotbkcolor")
         return SetColorAttr(value, m_dwHotBkColor);
     else if (name == u"pushedbkcolor")

@@ -42,6 +42,7 @@ protected:
     QString m_sForeImage;
     QString m_sHotForeImage;
     QSize m_foreImageSize{0, 0};
+    int m_foreImageLeft = -1; // -1: centred
     quint32 m_dwHotBkColor = 0;
     quint32 m_dwPushedBkColor = 0;
     quint32 m_dwDisabledBkColor = 0;

@@ -251,10 +251,15 @@ void CContainerUI::DoPaint(QPainter& painter, const QRect& dirty) {
     const QRect clip = dirty.intersected(m_rcItem);
     if (clip.isEmpty())
         return;
-    CControlUI::DoPaint(painter, dirty);
+    PaintBkColor(painter);
+    PaintBkImage(painter);
+    PaintStatusImage(painter);
+    PaintText(painter);
     const QRect inner = m_bVScroll ? InnerRect().intersected(clip) : clip;
-    if (inner.isEmpty())
+    if (inner.isEmpty()) {
+        PaintBorder(painter);
         return;
+    }
     const bool clipChildren = m_bVScroll;
     if (clipChildren) {
         painter.save();
@@ -274,6 +279,7 @@ void CContainerUI::DoPaint(QPainter& painter, const QRect& dirty) {
         painter.drawRoundedRect(QRectF(bar), 3, 3);
         painter.setRenderHint(QPainter::Antialiasing, false);
     }
+    PaintBorder(painter);
 }
 
 bool CContainerUI::SetAttribute(const QString& name, const QString& value) {
