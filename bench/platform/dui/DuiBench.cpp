@@ -64,7 +64,8 @@ BENCHMARK(BM_FindControlInGrid);
 
 class SkinWindow : public WindowImplBase {
 public:
-    explicit SkinWindow(QString skin) : m_skin(std::move(skin)) {}
+    explicit SkinWindow(QString skin)
+        : m_skin(std::move(skin)) {}
 
 protected:
     QString GetSkinFile() const override { return m_skin; }

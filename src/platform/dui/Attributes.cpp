@@ -76,4 +76,35 @@ std::optional<quint32> ParseColor(QStringView text) {
     return value;
 }
 
+namespace {
+template <class T, class Parse>
+bool Assign(QStringView text, T& target, Parse parse) {
+    const auto value = parse(text);
+    if (!value)
+        return false;
+    target = *value;
+    return true;
+}
+} // namespace
+
+bool AssignInt(QStringView text, int& target) {
+    return Assign(text, target, ParseInt);
+}
+
+bool AssignBool(QStringView text, bool& target) {
+    return Assign(text, target, ParseBool);
+}
+
+bool AssignColor(QStringView text, quint32& target) {
+    return Assign(text, target, ParseColor);
+}
+
+bool AssignFour(QStringView text, QMargins& target) {
+    return Assign(text, target, ParseFour);
+}
+
+bool AssignSize(QStringView text, QSize& target) {
+    return Assign(text, target, ParseSize);
+}
+
 } // namespace velqor::dui

@@ -7,7 +7,6 @@
 #include <QRect>
 #include <QSize>
 #include <QStringView>
-
 #include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDui)
@@ -21,5 +20,12 @@ std::optional<QSize> ParseSize(QStringView text);
 std::optional<QMargins> ParseFour(QStringView text);
 // "#RRGGBB", "#AARRGGBB" or "0xAARRGGBB" into 0xAARRGGBB; #RRGGBB is opaque.
 std::optional<quint32> ParseColor(QStringView text);
+
+// Parse into target; false (target untouched) when the text does not parse.
+bool AssignInt(QStringView text, int& target);
+bool AssignBool(QStringView text, bool& target);
+bool AssignColor(QStringView text, quint32& target);
+bool AssignFour(QStringView text, QMargins& target);
+bool AssignSize(QStringView text, QSize& target);
 
 } // namespace velqor::dui

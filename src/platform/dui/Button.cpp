@@ -13,13 +13,6 @@ namespace {
 constexpr quint32 kAccent = 0xFFE37004;
 constexpr int kIndicatorSize = 16;
 
-bool SetColorAttr(const QString& value, quint32& target) {
-    const auto c = ParseColor(value);
-    if (!c)
-        return false;
-    target = *c;
-    return true;
-}
 } // namespace
 
 CButtonUI::CButtonUI() {
@@ -51,7 +44,8 @@ void CButtonUI::DoEvent(TEventUI& event) {
             Activate();
         return;
     }
-    if (event.Type == UIEVENT_KEYDOWN && (event.key == Qt::Key_Space || event.key == Qt::Key_Return)) {
+    if (event.Type == UIEVENT_KEYDOWN &&
+        (event.key == Qt::Key_Space || event.key == Qt::Key_Return)) {
         Activate();
         return;
     }
@@ -154,25 +148,19 @@ bool CButtonUI::SetAttribute(const QString& name, const QString& value) {
     else if (name == u"hotforeimage")
         m_sHotForeImage = value;
     else if (name == u"foreimagesize") {
-        const auto v = ParseSize(value);
-        if (!v)
-            return false;
-        m_foreImageSize = *v;
+        return AssignSize(value, m_foreImageSize);
     } else if (name == u"foreimageleft") {
-        const auto v = ParseInt(value);
-        if (!v)
-            return false;
-        m_foreImageLeft = *v;
+        return AssignInt(value, m_foreImageLeft);
     } else if (name == u"hotbkcolor")
-        return SetColorAttr(value, m_dwHotBkColor);
+        return AssignColor(value, m_dwHotBkColor);
     else if (name == u"pushedbkcolor")
-        return SetColorAttr(value, m_dwPushedBkColor);
+        return AssignColor(value, m_dwPushedBkColor);
     else if (name == u"disabledbkcolor")
-        return SetColorAttr(value, m_dwDisabledBkColor);
+        return AssignColor(value, m_dwDisabledBkColor);
     else if (name == u"hottextcolor")
-        return SetColorAttr(value, m_dwHotTextColor);
+        return AssignColor(value, m_dwHotTextColor);
     else if (name == u"pushedtextcolor")
-        return SetColorAttr(value, m_dwPushedTextColor);
+        return AssignColor(value, m_dwPushedTextColor);
     else
         return CLabelUI::SetAttribute(name, value);
     return true;
@@ -271,8 +259,9 @@ void COptionUI::PaintBkColor(QPainter& painter) {
 
 void COptionUI::PaintStatusImage(QPainter& painter) {
     if (m_bSelected && !m_sSelectedImage.isEmpty()) {
-        PaintImage(painter, (m_bHot && !m_sSelectedHotImage.isEmpty()) ? m_sSelectedHotImage
-                                                                      : m_sSelectedImage,
+        PaintImage(painter,
+                   (m_bHot && !m_sSelectedHotImage.isEmpty()) ? m_sSelectedHotImage
+                                                              : m_sSelectedImage,
                    m_rcItem);
         if (!m_sSelectedForeImage.isEmpty())
             PaintImage(painter, m_sSelectedForeImage, ForeImageRect());
@@ -375,11 +364,11 @@ bool COptionUI::SetAttribute(const QString& name, const QString& value) {
     } else if (name == u"selectedforeimage") {
         m_sSelectedForeImage = value;
     } else if (name == u"selectedbkcolor") {
-        return SetColorAttr(value, m_dwSelectedBkColor);
+        return AssignColor(value, m_dwSelectedBkColor);
     } else if (name == u"selectedhotbkcolor") {
-        return SetColorAttr(value, m_dwSelectedHotBkColor);
+        return AssignColor(value, m_dwSelectedHotBkColor);
     } else if (name == u"selectedtextcolor") {
-        return SetColorAttr(value, m_dwSelectedTextColor);
+        return AssignColor(value, m_dwSelectedTextColor);
     } else if (name == u"indicator") {
         if (value == u"none")
             m_indicator = Indicator::None;

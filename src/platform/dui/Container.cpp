@@ -172,8 +172,8 @@ void CContainerUI::PlaceFloat(CControlUI* child) {
         sz.setWidth(p.right() - p.left());
     if (sz.height() <= 0)
         sz.setHeight(p.bottom() - p.top());
-    child->SetPos(QRect(m_rcItem.left() + p.left(), m_rcItem.top() + p.top(), sz.width(),
-                        sz.height()));
+    child->SetPos(
+        QRect(m_rcItem.left() + p.left(), m_rcItem.top() + p.top(), sz.width(), sz.height()));
 }
 
 int CContainerUI::LayoutChildren(const QRect& inner) {
@@ -284,15 +284,9 @@ void CContainerUI::DoPaint(QPainter& painter, const QRect& dirty) {
 
 bool CContainerUI::SetAttribute(const QString& name, const QString& value) {
     if (name == u"inset") {
-        const auto v = ParseFour(value);
-        if (!v)
-            return false;
-        m_rcInset = *v;
+        return AssignFour(value, m_rcInset);
     } else if (name == u"childpadding") {
-        const auto v = ParseInt(value);
-        if (!v)
-            return false;
-        m_iChildPadding = *v;
+        return AssignInt(value, m_iChildPadding);
     } else if (name == u"vscrollbar") {
         const auto v = ParseBool(value);
         if (!v)
@@ -343,6 +337,70 @@ void CContainerUI::ReloadText() {
     CControlUI::ReloadText();
 }
 
+// One row or column: fixed sizes first, the rest shared by the children without one; across
+// the line a child fills or is aligned by childalign. Returns the content height.
+int CContainerUI::LayoutLine(const QRect& inner, bool vertical) {
+    auto along = [vertical](QSize s) { return vertical ? s.height() : s.width(); };
+    auto across = [vertical](QSize s) { return vertical ? s.width() : s.height(); };
+    auto before = [vertical](const QMargins& m) { return vertical ? m.top() : m.left(); };
+    auto after = [vertical](const QMargins& m) { return vertical ? m.bottom() : m.right(); };
+    auto sideA = [vertical](const QMargins& m) { return vertical ? m.left() : m.top(); };
+    auto sideB = [vertical](const QMargins& m) { return vertical ? m.right() : m.bottom(); };
+    int fixedTotal = 0;
+    int stretchCount = 0;
+    int visibleCount = 0;
+    for (CControlUI* child : m_items) {
+        if (child->IsFloat() || !child->IsOwnVisible())
+            continue;
+        ++visibleCount;
+        const QMargins& pad = child->GetPadding();
+        const int size = along(ChildSize(child, inner.size()));
+        fixedTotal += before(pad) + after(pad) + size;
+        if (size <= 0)
+            ++stretchCount;
+    }
+    fixedTotal += qMax(0, visibleCount - 1) * m_iChildPadding;
+    const int free = qMax(0, along(inner.size()) - fixedTotal);
+    const int share = stretchCount > 0 ? free / stretchCount : 0;
+    const int remainder = stretchCount > 0 ? free - share * stretchCount : 0;
+    const int start = (vertical ? inner.top() : inner.left()) - (vertical ? m_scrollY : 0);
+    int pos = start;
+    int extent = 0;
+    bool first = true;
+    for (CControlUI* child : m_items) {
+        if (child->IsFloat()) {
+            PlaceFloat(child);
+            continue;
+        }
+        if (!child->IsOwnVisible())
+            continue;
+        if (!first)
+            pos += m_iChildPadding;
+        first = false;
+        const QMargins& pad = child->GetPadding();
+        const QSize sz = ChildSize(child, inner.size());
+        int length = along(sz);
+        if (length <= 0)
+            length = share + (--stretchCount == 0 ? remainder : 0);
+        const int room = across(inner.size()) - sideA(pad) - sideB(pad);
+        const int thickness = across(sz) > 0 ? qMin(across(sz), qMax(0, room)) : room;
+        int offset = sideA(pad);
+        if (m_childAlign == 1)
+            offset += (room - thickness) / 2;
+        else if (m_childAlign == 2)
+            offset += room - thickness;
+        const int a = pos + before(pad);
+        if (vertical)
+            child->SetPos(QRect(inner.left() + offset, a, qMax(0, thickness), qMax(0, length)));
+        else
+            child->SetPos(
+                QRect(a, inner.top() + offset - m_scrollY, qMax(0, length), qMax(0, thickness)));
+        pos += before(pad) + length + after(pad);
+        extent = qMax(extent, sideA(pad) + thickness + sideB(pad));
+    }
+    return vertical ? pos - start : extent;
+}
+
 // ---- vertical and horizontal layouts ----
 
 QString CVerticalLayoutUI::GetClass() const {
@@ -355,58 +413,8 @@ void* CVerticalLayoutUI::GetInterface(const QString& name) {
     return CContainerUI::GetInterface(name);
 }
 
-QSize CVerticalLayoutUI::EstimateSize(QSize available) {
-    return CContainerUI::EstimateSize(available);
-}
-
 int CVerticalLayoutUI::LayoutChildren(const QRect& inner) {
-    int fixedTotal = 0;
-    int stretchCount = 0;
-    int visibleCount = 0;
-    for (CControlUI* child : m_items) {
-        if (child->IsFloat() || !child->IsOwnVisible())
-            continue;
-        ++visibleCount;
-        const QMargins& pad = child->GetPadding();
-        const int h = ChildSize(child, inner.size()).height();
-        fixedTotal += pad.top() + pad.bottom() + h;
-        if (h <= 0)
-            ++stretchCount;
-    }
-    fixedTotal += qMax(0, visibleCount - 1) * m_iChildPadding;
-    const int free = qMax(0, inner.height() - fixedTotal);
-    const int stretchH = stretchCount > 0 ? free / stretchCount : 0;
-    int remainder = stretchCount > 0 ? free - stretchH * stretchCount : 0;
-    int y = inner.top() - m_scrollY;
-    const int top = y;
-    bool first = true;
-    for (CControlUI* child : m_items) {
-        if (child->IsFloat()) {
-            PlaceFloat(child);
-            continue;
-        }
-        if (!child->IsOwnVisible())
-            continue;
-        if (!first)
-            y += m_iChildPadding;
-        first = false;
-        const QMargins& pad = child->GetPadding();
-        const QSize sz = ChildSize(child, inner.size());
-        int h = sz.height();
-        if (h <= 0) {
-            h = stretchH + (--stretchCount == 0 ? remainder : 0);
-        }
-        const int room = inner.width() - pad.left() - pad.right();
-        const int w = sz.width() > 0 ? qMin(sz.width(), qMax(0, room)) : room;
-        int x = inner.left() + pad.left();
-        if (m_childAlign == 1)
-            x += (room - w) / 2;
-        else if (m_childAlign == 2)
-            x += room - w;
-        child->SetPos(QRect(x, y + pad.top(), qMax(0, w), qMax(0, h)));
-        y += pad.top() + h + pad.bottom();
-    }
-    return y - top;
+    return LayoutLine(inner, true);
 }
 
 QString CHorizontalLayoutUI::GetClass() const {
@@ -419,58 +427,8 @@ void* CHorizontalLayoutUI::GetInterface(const QString& name) {
     return CContainerUI::GetInterface(name);
 }
 
-QSize CHorizontalLayoutUI::EstimateSize(QSize available) {
-    return CContainerUI::EstimateSize(available);
-}
-
 int CHorizontalLayoutUI::LayoutChildren(const QRect& inner) {
-    int fixedTotal = 0;
-    int stretchCount = 0;
-    int visibleCount = 0;
-    for (CControlUI* child : m_items) {
-        if (child->IsFloat() || !child->IsOwnVisible())
-            continue;
-        ++visibleCount;
-        const QMargins& pad = child->GetPadding();
-        const int w = ChildSize(child, inner.size()).width();
-        fixedTotal += pad.left() + pad.right() + w;
-        if (w <= 0)
-            ++stretchCount;
-    }
-    fixedTotal += qMax(0, visibleCount - 1) * m_iChildPadding;
-    const int free = qMax(0, inner.width() - fixedTotal);
-    const int stretchW = stretchCount > 0 ? free / stretchCount : 0;
-    const int remainder = stretchCount > 0 ? free - stretchW * stretchCount : 0;
-    int x = inner.left();
-    int bottom = 0;
-    bool first = true;
-    for (CControlUI* child : m_items) {
-        if (child->IsFloat()) {
-            PlaceFloat(child);
-            continue;
-        }
-        if (!child->IsOwnVisible())
-            continue;
-        if (!first)
-            x += m_iChildPadding;
-        first = false;
-        const QMargins& pad = child->GetPadding();
-        const QSize sz = ChildSize(child, inner.size());
-        int w = sz.width();
-        if (w <= 0)
-            w = stretchW + (--stretchCount == 0 ? remainder : 0);
-        const int room = inner.height() - pad.top() - pad.bottom();
-        const int h = sz.height() > 0 ? qMin(sz.height(), qMax(0, room)) : room;
-        int y = inner.top() + pad.top() - m_scrollY;
-        if (m_childAlign == 1)
-            y += (room - h) / 2;
-        else if (m_childAlign == 2)
-            y += room - h;
-        child->SetPos(QRect(x + pad.left(), y, qMax(0, w), qMax(0, h)));
-        x += pad.left() + w + pad.right();
-        bottom = qMax(bottom, pad.top() + h + pad.bottom());
-    }
-    return bottom;
+    return LayoutLine(inner, false);
 }
 
 // ---- tab layout ----

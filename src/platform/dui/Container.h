@@ -77,6 +77,7 @@ protected:
     void PlaceFloat(CControlUI* child);
     // Lays out the children; returns the content height (for scrolling).
     virtual int LayoutChildren(const QRect& inner);
+    int LayoutLine(const QRect& inner, bool vertical);
     QRect ScrollBarRect() const;
     QSize ChildSize(CControlUI* child, QSize available) const;
 
@@ -96,7 +97,6 @@ class CVerticalLayoutUI : public CContainerUI {
 public:
     QString GetClass() const override;
     void* GetInterface(const QString& name) override;
-    QSize EstimateSize(QSize available) override;
 
 protected:
     int LayoutChildren(const QRect& inner) override;
@@ -106,7 +106,6 @@ class CHorizontalLayoutUI : public CContainerUI {
 public:
     QString GetClass() const override;
     void* GetInterface(const QString& name) override;
-    QSize EstimateSize(QSize available) override;
 
 protected:
     int LayoutChildren(const QRect& inner) override;

@@ -343,20 +343,6 @@ void CControlUI::VisitTree(const std::function<void(CControlUI*)>& visit) {
 }
 
 bool CControlUI::SetAttribute(const QString& name, const QString& value) {
-    auto color = [&](quint32& target) {
-        const auto c = ParseColor(value);
-        if (!c)
-            return false;
-        target = *c;
-        return true;
-    };
-    auto flag = [&](bool& target) {
-        const auto b = ParseBool(value);
-        if (!b)
-            return false;
-        target = *b;
-        return true;
-    };
     if (name == u"name") {
         SetName(value);
     } else if (name == u"text") {
@@ -364,7 +350,7 @@ bool CControlUI::SetAttribute(const QString& name, const QString& value) {
     } else if (name == u"tooltip") {
         m_sToolTip = value;
     } else if (name == u"resourcetext") {
-        return flag(m_bResourceText);
+        return AssignBool(value, m_bResourceText);
     } else if (name == u"textkey") {
         m_sText = value;
         m_bResourceText = true;
@@ -383,10 +369,7 @@ bool CControlUI::SetAttribute(const QString& name, const QString& value) {
             return false;
         m_cxyFixed.setHeight(*v);
     } else if (name == u"size") {
-        const auto v = ParseSize(value);
-        if (!v)
-            return false;
-        m_cxyFixed = *v;
+        return AssignSize(value, m_cxyFixed);
     } else if (name == u"minwidth" || name == u"minheight" || name == u"maxwidth" ||
                name == u"maxheight") {
         const auto v = ParseInt(value);
@@ -415,25 +398,19 @@ bool CControlUI::SetAttribute(const QString& name, const QString& value) {
         if (m_cxyFixed.height() == 0)
             m_cxyFixed.setHeight(v->bottom() - v->top());
     } else if (name == u"float") {
-        return flag(m_bFloat);
+        return AssignBool(value, m_bFloat);
     } else if (name == u"bkcolor") {
-        return color(m_dwBackColor);
+        return AssignColor(value, m_dwBackColor);
     } else if (name == u"bkcolor2") {
-        return color(m_dwBackColor2);
+        return AssignColor(value, m_dwBackColor2);
     } else if (name == u"bordercolor") {
-        return color(m_dwBorderColor);
+        return AssignColor(value, m_dwBorderColor);
     } else if (name == u"focusbordercolor") {
-        return color(m_dwFocusBorderColor);
+        return AssignColor(value, m_dwFocusBorderColor);
     } else if (name == u"bordersize") {
-        const auto v = ParseInt(value);
-        if (!v)
-            return false;
-        m_nBorderSize = *v;
+        return AssignInt(value, m_nBorderSize);
     } else if (name == u"borderround") {
-        const auto v = ParseInt(value);
-        if (!v)
-            return false;
-        m_nBorderRound = *v;
+        return AssignInt(value, m_nBorderRound);
     } else if (name == u"bkimage") {
         m_sBkImage = value;
     } else if (name == u"visible") {
@@ -442,9 +419,9 @@ bool CControlUI::SetAttribute(const QString& name, const QString& value) {
             return false;
         SetVisible(*b);
     } else if (name == u"enabled") {
-        return flag(m_bEnabled);
+        return AssignBool(value, m_bEnabled);
     } else if (name == u"mouse") {
-        return flag(m_bMouseEnabled);
+        return AssignBool(value, m_bMouseEnabled);
     } else {
         return false;
     }

@@ -9,7 +9,6 @@
 #include <QMargins>
 #include <QRect>
 #include <QString>
-
 #include <functional>
 
 class QPainter;

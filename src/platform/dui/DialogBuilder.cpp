@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QXmlStreamReader>
-
 #include <memory>
 
 namespace velqor::dui {
@@ -52,7 +51,9 @@ const QHash<QString, CreateControlFn>& StandardControls() {
 class Builder {
 public:
     Builder(QXmlStreamReader& xml, IDialogBuilderCallback* callback, CPaintManagerUI* manager)
-        : m_xml(xml), m_callback(callback), m_manager(manager) {}
+        : m_xml(xml)
+        , m_callback(callback)
+        , m_manager(manager) {}
 
     CControlUI* Run();
     QString error;
@@ -93,8 +94,8 @@ bool Builder::Apply(CControlUI* control, const QString& tag, const QString& name
                     const QString& value) {
     if (control->SetAttribute(name, value))
         return true;
-    return Fail(QStringLiteral("unknown attribute or bad value %1=\"%2\" on <%3>")
-                    .arg(name, value, tag));
+    return Fail(
+        QStringLiteral("unknown attribute or bad value %1=\"%2\" on <%3>").arg(name, value, tag));
 }
 
 std::unique_ptr<CControlUI> Builder::ReadControl() {
@@ -121,7 +122,8 @@ std::unique_ptr<CControlUI> Builder::ReadControl() {
         if (!Apply(control.get(), tag, a.name().toString(), a.value().toString()))
             return nullptr;
     }
-    auto* container = static_cast<IContainerUI*>(control->GetInterface(QStringLiteral("IContainer")));
+    auto* container =
+        static_cast<IContainerUI*>(control->GetInterface(QStringLiteral("IContainer")));
     while (m_xml.readNextStartElement()) {
         if (!container) {
             Fail(QStringLiteral("<%1> cannot hold <%2>").arg(tag, m_xml.name()));
@@ -175,8 +177,8 @@ bool Builder::ReadFont() {
         } else if (n == u"default" && (b = ParseBool(v))) {
             isDefault = *b;
         } else {
-            return Fail(QStringLiteral("unknown attribute or bad value %1=\"%2\" on <Font>")
-                            .arg(n, v));
+            return Fail(
+                QStringLiteral("unknown attribute or bad value %1=\"%2\" on <Font>").arg(n, v));
         }
     }
     if (id < 0 && !isDefault)
@@ -233,8 +235,8 @@ bool Builder::ReadWindow(bool applyWindow) {
             ok = false;
         }
         if (!ok)
-            return Fail(QStringLiteral("unknown attribute or bad value %1=\"%2\" on <Window>")
-                            .arg(n, v));
+            return Fail(
+                QStringLiteral("unknown attribute or bad value %1=\"%2\" on <Window>").arg(n, v));
     }
     while (m_xml.readNextStartElement()) {
         const QStringView n = m_xml.name();
@@ -340,15 +342,17 @@ CControlUI* CDialogBuilder::Create(const QString& skin, const QString&,
     Builder builder(xml, callback, manager);
     CControlUI* root = builder.Run();
     if (!root) {
-        const QString why = !builder.error.isEmpty()
-                                ? builder.error
-                                : QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
+        const QString why =
+            !builder.error.isEmpty()
+                ? builder.error
+                : QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
         m_error = QStringLiteral("skin %1 %2").arg(source, why);
         qCWarning(lcDui).noquote() << m_error;
         return nullptr;
     }
     if (parent) {
-        auto* container = static_cast<IContainerUI*>(parent->GetInterface(QStringLiteral("IContainer")));
+        auto* container =
+            static_cast<IContainerUI*>(parent->GetInterface(QStringLiteral("IContainer")));
         if (container)
             container->Add(root);
     }

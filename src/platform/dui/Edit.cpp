@@ -89,24 +89,14 @@ void CEditUI::PaintText(QPainter& painter) {
 }
 
 bool CEditUI::SetAttribute(const QString& name, const QString& value) {
-    auto flag = [&](bool& target) {
-        const auto b = ParseBool(value);
-        if (!b)
-            return false;
-        target = *b;
-        return true;
-    };
     if (name == u"maxchar") {
-        const auto v = ParseInt(value);
-        if (!v)
-            return false;
-        m_iMaxChar = *v;
+        return AssignInt(value, m_iMaxChar);
     } else if (name == u"readonly") {
-        return flag(m_bReadOnly);
+        return AssignBool(value, m_bReadOnly);
     } else if (name == u"password") {
-        return flag(m_bPassword);
+        return AssignBool(value, m_bPassword);
     } else if (name == u"numberonly") {
-        return flag(m_bNumberOnly);
+        return AssignBool(value, m_bNumberOnly);
     } else if (name == u"prompttext") {
         m_sPrompt = value;
     } else {

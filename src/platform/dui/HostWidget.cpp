@@ -17,7 +17,9 @@ namespace velqor::dui {
 
 DuiHostWidget::DuiHostWidget(CWindowWnd* window, CPaintManagerUI* manager, QWidget* parent,
                              Qt::WindowFlags flags)
-    : QWidget(parent, flags), m_window(window), m_manager(manager) {
+    : QWidget(parent, flags)
+    , m_window(window)
+    , m_manager(manager) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -51,7 +53,8 @@ void DuiHostWidget::ShowLineEdit(CEditUI* edit) {
     const QMargins pad = edit->GetTextPadding();
     m_lineEdit->setGeometry(edit->GetPos().adjusted(pad.left(), 1, -pad.right(), -1));
     m_lineEdit->setFont(m_manager->GetFont(edit->GetFont()));
-    const quint32 color = edit->GetTextColor() ? edit->GetTextColor() : m_manager->GetDefaultFontColor();
+    const quint32 color =
+        edit->GetTextColor() ? edit->GetTextColor() : m_manager->GetDefaultFontColor();
     m_lineEdit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; "
                                              "selection-background-color: #E37004; }")
                                   .arg(ToQColor(color).name(QColor::HexArgb)));
@@ -59,10 +62,12 @@ void DuiHostWidget::ShowLineEdit(CEditUI* edit) {
     m_lineEdit->setEchoMode(edit->IsPasswordMode() ? QLineEdit::Password : QLineEdit::Normal);
     m_lineEdit->setReadOnly(edit->IsReadOnly());
     if (edit->IsNumberOnly())
-        m_lineEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_lineEdit));
+        m_lineEdit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]*")), m_lineEdit));
     else
         m_lineEdit->setValidator(nullptr);
-    m_lineEdit->setAlignment((edit->GetTextStyle() & DT_CENTER) ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    m_lineEdit->setAlignment((edit->GetTextStyle() & DT_CENTER) ? Qt::AlignCenter
+                                                                : Qt::AlignLeft | Qt::AlignVCenter);
     if (m_lineEdit->text() != edit->GetTextSource())
         m_lineEdit->setText(edit->GetTextSource());
     m_lineEdit->setSelection(edit->GetSelStart(), edit->GetSelEnd() - edit->GetSelStart());
@@ -81,7 +86,8 @@ void DuiHostWidget::HideLineEdit(CEditUI* edit) {
 }
 
 void DuiHostWidget::ForgetEdit(const void* control) {
-    if (m_lineEdit && m_editing && static_cast<const void*>(static_cast<CControlUI*>(m_editing)) == control) {
+    if (m_lineEdit && m_editing &&
+        static_cast<const void*>(static_cast<CControlUI*>(m_editing)) == control) {
         m_editing = nullptr;
         m_lineEdit->hide();
     }
@@ -112,7 +118,8 @@ void DuiHostWidget::mouseMoveEvent(QMouseEvent* event) {
 void DuiHostWidget::Press(QMouseEvent* event, bool doubleClick) {
     if (!m_manager)
         return;
-    const bool drag = m_manager->OnButtonDown(event->position().toPoint(), event->button(), doubleClick);
+    const bool drag =
+        m_manager->OnButtonDown(event->position().toPoint(), event->button(), doubleClick);
     if (!drag || isFullScreen())
         return;
     QWindow* handle = windowHandle();

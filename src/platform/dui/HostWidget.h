@@ -17,7 +17,8 @@ class CWindowWnd;
 
 class DuiHostWidget : public QWidget {
 public:
-    DuiHostWidget(CWindowWnd* window, CPaintManagerUI* manager, QWidget* parent, Qt::WindowFlags flags);
+    DuiHostWidget(CWindowWnd* window, CPaintManagerUI* manager, QWidget* parent,
+                  Qt::WindowFlags flags);
     ~DuiHostWidget() override;
 
     CPaintManagerUI* Manager() const { return m_manager; }

@@ -6,7 +6,8 @@
 
 namespace velqor::dui {
 
-CLabelUI::CLabelUI() : m_uTextStyle(DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS) {}
+CLabelUI::CLabelUI()
+    : m_uTextStyle(DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS) {}
 
 QString CLabelUI::GetClass() const {
     return QStringLiteral("LabelUI");
@@ -72,20 +73,11 @@ void CLabelUI::PaintText(QPainter& painter) {
 
 bool CLabelUI::SetAttribute(const QString& name, const QString& value) {
     if (name == u"textcolor" || name == u"disabledtextcolor") {
-        const auto c = ParseColor(value);
-        if (!c)
-            return false;
-        (name == u"textcolor" ? m_dwTextColor : m_dwDisabledTextColor) = *c;
+        return AssignColor(value, (name == u"textcolor" ? m_dwTextColor : m_dwDisabledTextColor));
     } else if (name == u"font") {
-        const auto v = ParseInt(value);
-        if (!v)
-            return false;
-        m_iFont = *v;
+        return AssignInt(value, m_iFont);
     } else if (name == u"textpadding") {
-        const auto v = ParseFour(value);
-        if (!v)
-            return false;
-        m_rcTextPadding = *v;
+        return AssignFour(value, m_rcTextPadding);
     } else if (name == u"align") {
         m_uTextStyle &= ~(DT_CENTER | DT_RIGHT);
         if (value == u"center")

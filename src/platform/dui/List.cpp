@@ -20,71 +20,56 @@ IListItemUI* AsListItem(CControlUI* control) {
 bool SetListStyleAttribute(ListItemStyle& style, const QString& name, const QString& value,
                            bool& known) {
     known = true;
-    auto color = [&](quint32& target) {
-        const auto c = ParseColor(value);
-        if (c)
-            target = *c;
-        return c.has_value();
-    };
-    if (name == u"itemfont") {
-        const auto v = ParseInt(value);
-        if (v)
-            style.font = *v;
-        return v.has_value();
-    }
-    if (name == u"itemheight") {
-        const auto v = ParseInt(value);
-        if (v)
-            style.height = *v;
-        return v.has_value();
-    }
-    if (name == u"itemtextpadding") {
-        const auto v = ParseFour(value);
-        if (v)
-            style.textPadding = *v;
-        return v.has_value();
-    }
-    if (name == u"itemround") {
-        const auto v = ParseInt(value);
-        if (v)
-            style.round = *v;
-        return v.has_value();
-    }
+    if (name == u"itemfont")
+        return AssignInt(value, style.font);
+    if (name == u"itemheight")
+        return AssignInt(value, style.height);
+    if (name == u"itemtextpadding")
+        return AssignFour(value, style.textPadding);
+    if (name == u"itemround")
+        return AssignInt(value, style.round);
     if (name == u"itemtextcolor")
-        return color(style.textColor);
+        return AssignColor(value, style.textColor);
     if (name == u"itemselectedtextcolor")
-        return color(style.selectedTextColor);
+        return AssignColor(value, style.selectedTextColor);
     if (name == u"itemhotbkcolor")
-        return color(style.hotBkColor);
+        return AssignColor(value, style.hotBkColor);
     if (name == u"itemselectedbkcolor")
-        return color(style.selectedBkColor);
+        return AssignColor(value, style.selectedBkColor);
     if (name == u"itembkcolor")
-        return color(style.bkColor);
+        return AssignColor(value, style.bkColor);
     known = false;
     return false;
 }
 
-namespace {
-
-void PaintItemBackground(QPainter& painter, const QRect& rc, const ListItemStyle* style,
-                         bool selected, bool hot) {
-    if (!style)
+void PaintListItemBackground(QPainter& painter, const QRect& rc, const IListItemUI& item,
+                             bool hot) {
+    const IListOwnerUI* owner = item.GetOwner();
+    if (!owner)
         return;
-    quint32 color = style->bkColor;
-    if (selected)
-        color = style->selectedBkColor;
+    const ListItemStyle& style = owner->GetItemStyle();
+    quint32 color = style.bkColor;
+    if (item.IsSelected())
+        color = style.selectedBkColor;
     else if (hot)
-        color = style->hotBkColor;
+        color = style.hotBkColor;
     if ((color >> 24) == 0)
         return;
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     painter.setBrush(ToQColor(color));
-    painter.drawRoundedRect(QRectF(rc).adjusted(2, 1, -2, -1), style->round, style->round);
+    painter.drawRoundedRect(QRectF(rc).adjusted(2, 1, -2, -1), style.round, style.round);
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-} // namespace
+void RenumberListItems(const QList<CControlUI*>& items, IListOwnerUI* owner, int from) {
+    for (int i = qMax(0, from); i < items.size(); ++i) {
+        if (IListItemUI* item = AsListItem(items[i])) {
+            item->SetIndex(i);
+            item->SetOwner(owner);
+        }
+    }
+}
 
 // ---- label rows ----
 
@@ -97,22 +82,9 @@ QString CListLabelElementUI::GetClass() const {
 }
 
 void* CListLabelElementUI::GetInterface(const QString& name) {
-    if (name == u"ListItem")
-        return static_cast<IListItemUI*>(this);
     if (name == u"ListLabelElement")
         return this;
-    return CLabelUI::GetInterface(name);
-}
-
-void CListLabelElementUI::SelectItemState(bool selected) {
-    IListItemUI::SelectItemState(selected);
-    Invalidate();
-}
-
-void CListLabelElementUI::DoEvent(TEventUI& event) {
-    CLabelUI::DoEvent(event);
-    if (event.Type == UIEVENT_BUTTONDOWN && m_pOwner && IsEnabled())
-        m_pOwner->SelectItem(m_iIndex, true, true);
+    return CListRowUI<CLabelUI>::GetInterface(name);
 }
 
 QSize CListLabelElementUI::EstimateSize(QSize available) {
@@ -120,12 +92,6 @@ QSize CListLabelElementUI::EstimateSize(QSize available) {
     if (sz.height() == 0 && m_pOwner)
         sz.setHeight(m_pOwner->GetItemStyle().height);
     return sz;
-}
-
-void CListLabelElementUI::PaintBkColor(QPainter& painter) {
-    CLabelUI::PaintBkColor(painter);
-    PaintItemBackground(painter, m_rcItem, m_pOwner ? &m_pOwner->GetItemStyle() : nullptr,
-                        m_bItemSelected, m_bHot);
 }
 
 quint32 CListLabelElementUI::CurrentTextColor() const {
@@ -144,8 +110,8 @@ void CListLabelElementUI::PaintText(QPainter& painter) {
     const QMargins pad = (m_rcTextPadding.isNull() && m_pOwner)
                              ? m_pOwner->GetItemStyle().textPadding
                              : m_rcTextPadding;
-    DrawText(painter, m_pManager, m_rcItem.marginsRemoved(pad), GetText(), CurrentTextColor(),
-             font, m_uTextStyle, m_bShowHtml);
+    DrawText(painter, m_pManager, m_rcItem.marginsRemoved(pad), GetText(), CurrentTextColor(), font,
+             m_uTextStyle, m_bShowHtml);
 }
 
 // ---- container rows ----
@@ -155,28 +121,9 @@ QString CListContainerElementUI::GetClass() const {
 }
 
 void* CListContainerElementUI::GetInterface(const QString& name) {
-    if (name == u"ListItem")
-        return static_cast<IListItemUI*>(this);
     if (name == u"ListContainerElement")
         return this;
-    return CHorizontalLayoutUI::GetInterface(name);
-}
-
-void CListContainerElementUI::SelectItemState(bool selected) {
-    IListItemUI::SelectItemState(selected);
-    Invalidate();
-}
-
-void CListContainerElementUI::DoEvent(TEventUI& event) {
-    CHorizontalLayoutUI::DoEvent(event);
-    if (event.Type == UIEVENT_BUTTONDOWN && m_pOwner && IsEnabled())
-        m_pOwner->SelectItem(m_iIndex, true, true);
-}
-
-void CListContainerElementUI::PaintBkColor(QPainter& painter) {
-    CHorizontalLayoutUI::PaintBkColor(painter);
-    PaintItemBackground(painter, m_rcItem, m_pOwner ? &m_pOwner->GetItemStyle() : nullptr,
-                        m_bItemSelected, m_bHot);
+    return CListRowUI<CHorizontalLayoutUI>::GetInterface(name);
 }
 
 // ---- list ----
@@ -197,19 +144,10 @@ void* CListUI::GetInterface(const QString& name) {
     return CVerticalLayoutUI::GetInterface(name);
 }
 
-void CListUI::Renumber(int from) {
-    for (int i = qMax(0, from); i < m_items.size(); ++i) {
-        if (IListItemUI* item = AsListItem(m_items[i])) {
-            item->SetIndex(i);
-            item->SetOwner(this);
-        }
-    }
-}
-
 bool CListUI::AddAt(CControlUI* control, int index) {
     if (!CVerticalLayoutUI::AddAt(control, index))
         return false;
-    Renumber(index);
+    RenumberListItems(m_items, this, index);
     if (m_iCurSel >= index)
         ++m_iCurSel;
     return true;
@@ -218,7 +156,7 @@ bool CListUI::AddAt(CControlUI* control, int index) {
 bool CListUI::RemoveAt(int index) {
     if (!CVerticalLayoutUI::RemoveAt(index))
         return false;
-    Renumber(index);
+    RenumberListItems(m_items, this, index);
     if (index == m_iCurSel)
         m_iCurSel = -1;
     else if (index < m_iCurSel)
@@ -235,7 +173,7 @@ bool CListUI::SetItemIndex(CControlUI* control, int index) {
     CControlUI* selected = GetItemAt(m_iCurSel);
     if (!CVerticalLayoutUI::SetItemIndex(control, index))
         return false;
-    Renumber(0);
+    RenumberListItems(m_items, this, 0);
     m_iCurSel = selected ? GetItemIndex(selected) : -1;
     return true;
 }
@@ -414,19 +352,10 @@ QString CComboUI::GetText() const {
     return CContainerUI::GetText();
 }
 
-void CComboUI::Renumber(int from) {
-    for (int i = qMax(0, from); i < m_items.size(); ++i) {
-        if (IListItemUI* item = AsListItem(m_items[i])) {
-            item->SetIndex(i);
-            item->SetOwner(this);
-        }
-    }
-}
-
 bool CComboUI::AddAt(CControlUI* control, int index) {
     if (!CContainerUI::AddAt(control, index))
         return false;
-    Renumber(index);
+    RenumberListItems(m_items, this, index);
     if (m_iCurSel >= index) {
         ++m_iCurSel;
     } else if (m_iCurSel < 0 && index == m_iInitialSel) {
@@ -440,7 +369,7 @@ bool CComboUI::AddAt(CControlUI* control, int index) {
 bool CComboUI::RemoveAt(int index) {
     if (!CContainerUI::RemoveAt(index))
         return false;
-    Renumber(index);
+    RenumberListItems(m_items, this, index);
     if (index < m_iCurSel) {
         --m_iCurSel;
     } else if (index == m_iCurSel) {
@@ -577,25 +506,13 @@ bool CComboUI::SetAttribute(const QString& name, const QString& value) {
     if (known)
         return ok;
     if (name == u"dropboxheight") {
-        const auto v = ParseInt(value);
-        if (!v)
-            return false;
-        m_dropHeight = *v;
+        return AssignInt(value, m_dropHeight);
     } else if (name == u"font") {
-        const auto v = ParseInt(value);
-        if (!v)
-            return false;
-        m_iFont = *v;
+        return AssignInt(value, m_iFont);
     } else if (name == u"textcolor" || name == u"hotbkcolor") {
-        const auto c = ParseColor(value);
-        if (!c)
-            return false;
-        (name == u"textcolor" ? m_dwTextColor : m_dwHotBkColor) = *c;
+        return AssignColor(value, (name == u"textcolor" ? m_dwTextColor : m_dwHotBkColor));
     } else if (name == u"textpadding") {
-        const auto v = ParseFour(value);
-        if (!v)
-            return false;
-        m_rcTextPadding = *v;
+        return AssignFour(value, m_rcTextPadding);
     } else if (name == u"selectedid") {
         const auto v = ParseInt(value);
         if (!v)

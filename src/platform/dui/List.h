@@ -62,32 +62,51 @@ protected:
 
 IListItemUI* AsListItem(CControlUI* control);
 
-class CListLabelElementUI : public CLabelUI, public IListItemUI {
+void PaintListItemBackground(QPainter& painter, const QRect& rc, const IListItemUI& item, bool hot);
+
+// A row of a list: selects itself in its owner on a press and paints the owner's row look.
+template <class Base>
+class CListRowUI : public Base, public IListItemUI {
+public:
+    void* GetInterface(const QString& name) override {
+        if (name == u"ListItem")
+            return static_cast<IListItemUI*>(this);
+        return Base::GetInterface(name);
+    }
+    void SelectItemState(bool selected) override {
+        IListItemUI::SelectItemState(selected);
+        this->Invalidate();
+    }
+    void DoEvent(TEventUI& event) override {
+        Base::DoEvent(event);
+        if (event.Type == UIEVENT_BUTTONDOWN && m_pOwner && this->IsEnabled())
+            m_pOwner->SelectItem(m_iIndex, true, true);
+    }
+    bool IsCaptionDraggable() const override { return false; }
+
+protected:
+    void PaintBkColor(QPainter& painter) override {
+        Base::PaintBkColor(painter);
+        PaintListItemBackground(painter, this->GetPos(), *this, this->IsHot());
+    }
+};
+
+class CListLabelElementUI : public CListRowUI<CLabelUI> {
 public:
     CListLabelElementUI();
     QString GetClass() const override;
     void* GetInterface(const QString& name) override;
-    void SelectItemState(bool selected) override;
-    void DoEvent(TEventUI& event) override;
     QSize EstimateSize(QSize available) override;
-    bool IsCaptionDraggable() const override { return false; }
 
 protected:
-    void PaintBkColor(QPainter& painter) override;
     quint32 CurrentTextColor() const override;
     void PaintText(QPainter& painter) override;
 };
 
-class CListContainerElementUI : public CHorizontalLayoutUI, public IListItemUI {
+class CListContainerElementUI : public CListRowUI<CHorizontalLayoutUI> {
 public:
     QString GetClass() const override;
     void* GetInterface(const QString& name) override;
-    void SelectItemState(bool selected) override;
-    void DoEvent(TEventUI& event) override;
-    bool IsCaptionDraggable() const override { return false; }
-
-protected:
-    void PaintBkColor(QPainter& painter) override;
 };
 
 class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
@@ -110,10 +129,12 @@ public:
     bool SetAttribute(const QString& name, const QString& value) override;
 
 protected:
-    void Renumber(int from);
     int m_iCurSel = -1;
     ListItemStyle m_style;
 };
+
+// Gives rows from index from on their index and owner.
+void RenumberListItems(const QList<CControlUI*>& items, IListOwnerUI* owner, int from);
 
 bool SetListStyleAttribute(ListItemStyle& style, const QString& name, const QString& value,
                            bool& known);

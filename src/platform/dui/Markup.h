@@ -11,8 +11,8 @@ namespace velqor::dui {
 
 struct MarkupRun {
     QString text;
-    int font = -1;      // -1: the control's font
-    quint32 color = 0;  // 0: the control's colour
+    int font = -1;     // -1: the control's font
+    quint32 color = 0; // 0: the control's colour
 };
 
 QList<MarkupRun> ParseMarkup(const QString& markup);

@@ -84,7 +84,8 @@ void CMenuElementUI::PaintStatusImage(QPainter& painter) {
     if (m_checked) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(QColor(0xE3, 0x70, 0x04), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(
+            QPen(QColor(0xE3, 0x70, 0x04), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         QPainterPath tick;
         tick.moveTo(icon.left() + 3, icon.center().y());
         tick.lineTo(icon.left() + 7, icon.bottom() - 3);
@@ -144,7 +145,8 @@ void CMenuWnd::ResizeMenu() {
         for (int i = 0; i < menu->GetCount(); ++i) {
             CControlUI* item = menu->GetItemAt(i);
             if (item->IsOwnVisible())
-                height += item->GetFixedHeight() + item->GetPadding().top() + item->GetPadding().bottom();
+                height +=
+                    item->GetFixedHeight() + item->GetPadding().top() + item->GetPadding().bottom();
         }
         height += qMax(0, menu->GetCount() - 1) * menu->GetChildPadding();
     }
@@ -155,7 +157,7 @@ void CMenuWnd::ResizeMenu() {
         at.ry() -= height;
     QRect r(at, QSize(width, height));
     if (QScreen* screen = QGuiApplication::screenAt(m_point) ? QGuiApplication::screenAt(m_point)
-                                                              : QGuiApplication::primaryScreen()) {
+                                                             : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         if (r.right() > area.right())
             r.moveRight(area.right());
@@ -174,7 +176,8 @@ void CMenuWnd::ResizeMenu() {
 void CMenuWnd::Notify(TNotifyUI& msg) {
     if (msg.sType != QLatin1String(DUI_MSGTYPE_CLICK))
         return;
-    auto* item = static_cast<CMenuElementUI*>(msg.pSender->GetInterface(QStringLiteral("MenuElement")));
+    auto* item =
+        static_cast<CMenuElementUI*>(msg.pSender->GetInterface(QStringLiteral("MenuElement")));
     if (!item)
         return;
     auto record = std::make_unique<MenuCmd>();
@@ -182,7 +185,8 @@ void CMenuWnd::Notify(TNotifyUI& msg) {
     record->szUserData = item->GetUserData();
     record->szText = item->GetText();
     record->bChecked = item->GetChecked();
-    if (m_receiver && win::PostMessage(m_receiver, WM_MENU_COMMAND, reinterpret_cast<WPARAM>(record.get()), 0))
+    if (m_receiver &&
+        win::PostMessage(m_receiver, WM_MENU_COMMAND, reinterpret_cast<WPARAM>(record.get()), 0))
         record.release();
     Close(0);
 }

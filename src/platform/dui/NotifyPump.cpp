@@ -29,7 +29,8 @@ bool CNotifyPump::LoopDispatch(TNotifyUI& msg) {
     for (const MessageMapEntry& entry : GetMessageMap()) {
         if (entry.type != msg.sType)
             continue;
-        if (!entry.controlName.isEmpty() && (!msg.pSender || msg.pSender->GetName() != entry.controlName))
+        if (!entry.controlName.isEmpty() &&
+            (!msg.pSender || msg.pSender->GetName() != entry.controlName))
             continue;
         entry.handler(msg);
         return true;

@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <QString>
-
 #include <functional>
 #include <vector>
 
@@ -41,9 +40,11 @@ protected:
         MapNotify(type, QString(), handler);
     }
     template <class T>
-    void MapNotify(const QString& type, const QString& controlName, void (T::*handler)(TNotifyUI&)) {
+    void MapNotify(const QString& type, const QString& controlName,
+                   void (T::*handler)(TNotifyUI&)) {
         T* self = static_cast<T*>(this);
-        m_messageMap.push_back({type, controlName, [self, handler](TNotifyUI& m) { (self->*handler)(m); }});
+        m_messageMap.push_back(
+            {type, controlName, [self, handler](TNotifyUI& m) { (self->*handler)(m); }});
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "platform/dui/HostWidget.h"
 #include "platform/dui/Slider.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
 #include <QPainter>
@@ -305,8 +306,8 @@ void CPaintManagerUI::AddFont(int id, const QFont& font, bool shared, bool isDef
 
 QFont CPaintManagerUI::DefaultFont() {
     QFont f;
-    f.setFamilies({QStringLiteral("Inter"), QStringLiteral("Noto Sans"),
-                   QStringLiteral("DejaVu Sans")});
+    f.setFamilies(
+        {QStringLiteral("Inter"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
     f.setPixelSize(13);
     return f;
 }
@@ -379,6 +380,14 @@ void CPaintManagerUI::KillTimer(CControlUI* control) {
             m_timers.removeAt(i);
         }
     }
+}
+
+QString CPaintManagerUI::GetInstancePath() {
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+int CPaintManagerUI::MessageLoop() {
+    return QCoreApplication::exec();
 }
 
 const QList<CPaintManagerUI*>& CPaintManagerUI::Managers() {

@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
-
 #include <utility>
 #include <vector>
 
@@ -110,6 +109,10 @@ public:
 
     // Frees a menu command record handed over with WM_MENU_COMMAND.
     static void DeletePtr(MenuCmd* record);
+
+    // The program's folder with a trailing '/', and the UI thread's event loop.
+    static QString GetInstancePath();
+    static int MessageLoop();
 
     // Every live manager (for texts reloaded after a language change).
     static const QList<CPaintManagerUI*>& Managers();

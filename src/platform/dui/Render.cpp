@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
-
 #include <memory>
 
 namespace velqor::dui {
@@ -64,9 +63,7 @@ public:
         return true;
     }
 
-    bool Exists(const QString& name) {
-        return CPaintManagerUI::GetImage(name) || Load(name);
-    }
+    bool Exists(const QString& name) { return CPaintManagerUI::GetImage(name) || Load(name); }
 
 private:
     struct Entry {
@@ -108,10 +105,12 @@ private:
 
 int QtFlags(unsigned style) {
     int flags = 0;
-    flags |= (style & DT_CENTER) ? Qt::AlignHCenter : (style & DT_RIGHT) ? Qt::AlignRight
-                                                                           : Qt::AlignLeft;
-    flags |= (style & DT_VCENTER) ? Qt::AlignVCenter : (style & DT_BOTTOM) ? Qt::AlignBottom
-                                                                            : Qt::AlignTop;
+    flags |= (style & DT_CENTER)  ? Qt::AlignHCenter
+             : (style & DT_RIGHT) ? Qt::AlignRight
+                                  : Qt::AlignLeft;
+    flags |= (style & DT_VCENTER)  ? Qt::AlignVCenter
+             : (style & DT_BOTTOM) ? Qt::AlignBottom
+                                   : Qt::AlignTop;
     if (style & DT_WORDBREAK)
         flags |= Qt::TextWordWrap;
     else

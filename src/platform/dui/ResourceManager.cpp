@@ -27,6 +27,14 @@ QString CResourceManager::ResolvePath(const QString& name) const {
     return m_path + u'/' + n;
 }
 
+bool CResourceManager::LoadResource(const QString& skin) const {
+    QFile f(ResolvePath(skin));
+    if (f.open(QIODevice::ReadOnly))
+        return true;
+    qCWarning(lcDui) << "skin" << skin << "cannot be opened";
+    return false;
+}
+
 bool CResourceManager::LoadLanguage(const QString& file) {
     QFile f(ResolvePath(file));
     if (!f.open(QIODevice::ReadOnly)) {

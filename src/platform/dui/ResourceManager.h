@@ -23,6 +23,9 @@ public:
     // An absolute path for a resource name (absolute names stay as they are).
     QString ResolvePath(const QString& name) const;
 
+    // Whether a skin file is present and readable (skins are built when a window needs them).
+    bool LoadResource(const QString& skin) const;
+
     // Replaces the texts with those of the file; false (texts kept) when it is missing or bad.
     bool LoadLanguage(const QString& file);
     QString GetText(const QString& key) const;

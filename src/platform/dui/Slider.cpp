@@ -106,10 +106,7 @@ bool CProgressUI::SetAttribute(const QString& name, const QString& value) {
             return false;
         m_bHorizontal = *b;
     } else if (name == u"forecolor" || name == u"trackcolor") {
-        const auto c = ParseColor(value);
-        if (!c)
-            return false;
-        (name == u"forecolor" ? m_dwForeColor : m_dwTrackColor) = *c;
+        return AssignColor(value, (name == u"forecolor" ? m_dwForeColor : m_dwTrackColor));
     } else if (name == u"foreimage") {
         m_sForeImage = value;
     } else {
@@ -275,10 +272,7 @@ void CSliderUI::PaintStatusImage(QPainter& painter) {
 
 bool CSliderUI::SetAttribute(const QString& name, const QString& value) {
     if (name == u"thumbsize") {
-        const auto v = ParseSize(value);
-        if (!v)
-            return false;
-        m_thumbSize = *v;
+        return AssignSize(value, m_thumbSize);
     } else if (name == u"thumbimage") {
         m_sThumbImage = value;
     } else if (name == u"step") {

@@ -9,7 +9,6 @@
 
 #include <QIcon>
 #include <QSystemTrayIcon>
-
 #include <memory>
 
 namespace velqor::dui {

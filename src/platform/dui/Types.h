@@ -25,7 +25,8 @@ class CDuiString : public QString {
 public:
     using QString::QString;
     CDuiString() = default;
-    CDuiString(const QString& s) : QString(s) {}
+    CDuiString(const QString& s)
+        : QString(s) {}
     int CompareNoCase(const QString& other) const {
         return QString::compare(*this, other, Qt::CaseInsensitive);
     }
@@ -41,7 +42,8 @@ inline constexpr DWORD WS_SYSMENU = 0x00080000u;
 inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000u;
 inline constexpr DWORD WS_EX_TOPMOST = 0x00000008u;
 inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080u;
-inline constexpr DWORD UI_WNDSTYLE_FRAME = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+inline constexpr DWORD UI_WNDSTYLE_FRAME =
+    WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
 // Mouse messages as the tray icon reports them in lParam.
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
@@ -52,6 +54,10 @@ inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
 inline constexpr UINT WM_RBUTTONUP = 0x0205;
 inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
+
+inline constexpr UINT WM_SYSCOMMAND = 0x0112;
+inline constexpr WPARAM SC_MINIMIZE = 0xF020;
+inline constexpr WPARAM SC_RESTORE = 0xF120;
 
 inline constexpr UINT WM_TRAY_NOTIFY = win::WM_USER + 1;
 inline constexpr UINT WM_MENU_COMMAND = win::WM_USER + 3;

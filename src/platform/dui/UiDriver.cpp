@@ -76,7 +76,8 @@ bool PressKey(CPaintManagerUI& manager, int key) {
     if (!host)
         return false;
     auto* dui = dynamic_cast<DuiHostWidget*>(host);
-    QWidget* target = (dui && dui->LineEdit() && dui->LineEdit()->isVisible()) ? dui->LineEdit() : host;
+    QWidget* target =
+        (dui && dui->LineEdit() && dui->LineEdit()->isVisible()) ? dui->LineEdit() : host;
     const QString text = key == Qt::Key_Return ? QStringLiteral("\r") : QString();
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &press);
@@ -110,8 +111,8 @@ bool Drag(CPaintManagerUI& manager, const QString& name, int dx, int dy) {
     SendMouse(host, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     constexpr int steps = 4;
     for (int i = 1; i <= steps; ++i)
-        SendMouse(host, QEvent::MouseMove, at + QPoint(dx * i / steps, dy * i / steps), Qt::NoButton,
-                  Qt::LeftButton);
+        SendMouse(host, QEvent::MouseMove, at + QPoint(dx * i / steps, dy * i / steps),
+                  Qt::NoButton, Qt::LeftButton);
     SendMouse(host, QEvent::MouseButtonRelease, at + QPoint(dx, dy), Qt::LeftButton, Qt::NoButton);
     return true;
 }

@@ -23,7 +23,8 @@ struct CWindowWnd::ModalRun {
     bool ended = false;
 };
 
-CWindowWnd::CWindowWnd() : m_alive(std::make_shared<bool>(true)) {}
+CWindowWnd::CWindowWnd()
+    : m_alive(std::make_shared<bool>(true)) {}
 
 CWindowWnd::~CWindowWnd() {
     *m_alive = false;
@@ -168,7 +169,8 @@ void CWindowWnd::CenterWindow() {
     QRect area;
     if (QWidget* owner = m_widget->parentWidget(); owner && owner->isVisible())
         area = owner->frameGeometry();
-    else if (QScreen* screen = m_widget->screen() ? m_widget->screen() : QGuiApplication::primaryScreen())
+    else if (QScreen* screen =
+                 m_widget->screen() ? m_widget->screen() : QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
     QRect r = m_widget->geometry();
     r.moveCenter(area.center());
@@ -245,6 +247,10 @@ LRESULT CWindowWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
     if (message == win::WM_CLOSE) {
         m_closeResult = static_cast<UINT>(wParam);
         DestroyWindow();
+    } else if (message == WM_SYSCOMMAND && wParam == SC_MINIMIZE) {
+        Minimize();
+    } else if (message == WM_SYSCOMMAND && wParam == SC_RESTORE) {
+        Restore();
     }
     return 0;
 }
@@ -255,7 +261,8 @@ void WindowImplBase::OnCreate() {
     CDialogBuilder builder;
     CControlUI* root = builder.Create(GetSkinFolder() + GetSkinFile(), {}, this, &m_pm);
     if (!root)
-        qCWarning(lcDui).noquote() << GetWindowClassName() << "has no controls:" << builder.GetLastError();
+        qCWarning(lcDui).noquote()
+            << GetWindowClassName() << "has no controls:" << builder.GetLastError();
     m_pm.AttachDialog(root);
     m_pm.AddNotifier(this);
     if (QWidget* widget = GetWidget()) {

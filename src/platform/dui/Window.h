@@ -18,7 +18,6 @@
 #include <QIcon>
 #include <QPointer>
 #include <QRect>
-
 #include <memory>
 
 namespace velqor::dui {
@@ -77,7 +76,9 @@ protected:
     virtual void OnCreate() {}
     // Before Create: make the window a popup (menus, drop-downs).
     void SetPopupWindow(bool on) { m_popup = on; }
-    bool IsTopmostTool() const { return (m_exStyle & WS_EX_TOPMOST) && (m_exStyle & WS_EX_TOOLWINDOW); }
+    bool IsTopmostTool() const {
+        return (m_exStyle & WS_EX_TOPMOST) && (m_exStyle & WS_EX_TOOLWINDOW);
+    }
 
     LRESULT HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 

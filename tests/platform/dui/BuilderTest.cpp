@@ -1,5 +1,4 @@
 #include "SkinWindow.h"
-
 #include "platform/dui/Button.h"
 #include "platform/dui/Container.h"
 #include "platform/dui/DialogBuilder.h"
@@ -22,7 +21,8 @@ TEST_P(BadSkins, AreRefusedWithAReason) {
     CPaintManagerUI pm;
     CDialogBuilder builder;
     EXPECT_EQ(builder.Create(GetParam().skin, {}, nullptr, &pm), nullptr);
-    EXPECT_TRUE(builder.GetLastError().contains(GetParam().reason)) << builder.GetLastError().toStdString();
+    EXPECT_TRUE(builder.GetLastError().contains(GetParam().reason))
+        << builder.GetLastError().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,7 +100,8 @@ TEST(Builder, DefaultsApplyByClassAndElementAttributesWin) {
 }
 
 TEST(NameIndex, FollowsAddRemoveAndRename) {
-    SkinWindow window(R"(<Window><VerticalLayout name="root"><Label name="first"/></VerticalLayout></Window>)");
+    SkinWindow window(
+        R"(<Window><VerticalLayout name="root"><Label name="first"/></VerticalLayout></Window>)");
     window.Open();
     auto* root = window.Get<CVerticalLayoutUI>("root");
     auto* added = new CLabelUI;
@@ -119,7 +120,8 @@ TEST(NameIndex, FollowsAddRemoveAndRename) {
 }
 
 TEST(Layout, VerticalStacksFixedAndSharesTheRest) {
-    SkinWindow window(R"(<Window size="200,100"><VerticalLayout inset="10,10,10,10" childpadding="4">
+    SkinWindow window(
+        R"(<Window size="200,100"><VerticalLayout inset="10,10,10,10" childpadding="4">
         <Control name="fixed" height="20"/><Control name="a"/><Control name="b"/>
         <Control name="float" float="true" pos="5,5,25,15"/></VerticalLayout></Window>)");
     window.Open(200, 100);

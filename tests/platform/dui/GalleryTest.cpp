@@ -1,5 +1,4 @@
 #include "SkinWindow.h"
-
 #include "platform/dui/Container.h"
 #include "platform/dui/List.h"
 #include "platform/dui/ResourceManager.h"
@@ -14,12 +13,14 @@ namespace {
 // The gallery as a program would run it: the side options switch the pages.
 class Gallery : public SkinWindow {
 public:
-    Gallery() : SkinWindow(QStringLiteral("gallery.xml")) {}
+    Gallery()
+        : SkinWindow(QStringLiteral("gallery.xml")) {}
     void Notify(TNotifyUI& msg) override {
         SkinWindow::Notify(msg);
         const QStringList pages{"nav_controls", "nav_lists", "nav_colours"};
         if (msg.sType == "selectchanged" && pages.contains(msg.pSender->GetName()))
-            Get<CTabLayoutUI>("pages")->SelectItem(static_cast<int>(pages.indexOf(msg.pSender->GetName())));
+            Get<CTabLayoutUI>("pages")->SelectItem(
+                static_cast<int>(pages.indexOf(msg.pSender->GetName())));
     }
 };
 
@@ -27,9 +28,9 @@ TEST(Gallery, BuildsEveryControlAndRendersTheScreenshot) {
     CResourceManager::GetInstance().SetResourcePath(QStringLiteral(VELQOR_RES_DIR));
     Gallery window;
     ASSERT_NE(window.Open(800, 572), nullptr);
-    for (const char* name : {"btn_apply", "option_rate_1", "check_motion", "edit_dpi", "edit_name",
-                             "slider_dpi", "progress_battery", "combo_lan", "list_profile",
-                             "ColorPallet", "dpi_label"})
+    for (const char* name :
+         {"btn_apply", "option_rate_1", "check_motion", "edit_dpi", "edit_name", "slider_dpi",
+          "progress_battery", "combo_lan", "list_profile", "ColorPallet", "dpi_label"})
         EXPECT_NE(window.Find(name), nullptr) << name;
     window.Get<CListUI>("list_profile")->SelectItem(1, false, false);
     driver::Hover(*window.GetPaintManager(), "btn_cancel");

@@ -1,5 +1,4 @@
 #include "SkinWindow.h"
-
 #include "platform/dui/Button.h"
 #include "platform/dui/Edit.h"
 #include "platform/dui/List.h"
@@ -163,8 +162,7 @@ TEST_F(Notifications, ListRowClickSelectsAndRemovalIsSilent) {
     EXPECT_EQ(list->GetCurSel(), 1);
     list->RemoveAt(1);
     EXPECT_EQ(list->GetCurSel(), -1);
-    EXPECT_EQ(window.seen,
-              (std::vector<Seen>{{"setfocus", "list", 0}, {"itemselect", "list", 1}}));
+    EXPECT_EQ(window.seen, (std::vector<Seen>{{"setfocus", "list", 0}, {"itemselect", "list", 1}}));
 }
 
 TEST(Hover, EnterAndLeaveFollowThePointer) {

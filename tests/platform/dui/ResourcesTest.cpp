@@ -1,5 +1,4 @@
 #include "SkinWindow.h"
-
 #include "platform/dui/Markup.h"
 #include "platform/dui/Menu.h"
 #include "platform/dui/ResourceManager.h"
@@ -81,12 +80,14 @@ constexpr UINT kMenuPosted = 1;
 
 class Receiver : public SkinWindow {
 public:
-    Receiver() : SkinWindow(R"(<Window size="300,200"><Control/></Window>)") {}
+    Receiver()
+        : SkinWindow(R"(<Window size="300,200"><Control/></Window>)") {}
     std::vector<MenuCmd> commands;
     std::vector<LPARAM> tray;
 
 protected:
-    LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
+    LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam,
+                                bool& handled) override {
         if (message == WM_MENU_COMMAND) {
             handled = true;
             if (auto record = AdoptMenuCommand(wParam))

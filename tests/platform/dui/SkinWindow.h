@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QString>
-
 #include <ostream>
 #include <vector>
 
@@ -33,8 +32,10 @@ inline std::ostream& operator<<(std::ostream& os, const Seen& s) {
 
 class SkinWindow : public WindowImplBase {
 public:
-    explicit SkinWindow(QString skin, QStringList ignored = {"mouseenter", "mouseleave", "showvalue"})
-        : m_skin(std::move(skin)), m_ignored(std::move(ignored)) {}
+    explicit SkinWindow(QString skin,
+                        QStringList ignored = {"mouseenter", "mouseleave", "showvalue"})
+        : m_skin(std::move(skin))
+        , m_ignored(std::move(ignored)) {}
 
     HWND Open(int cx = 400, int cy = 300) {
         const HWND h = Create(nullptr, QStringLiteral("test"), UI_WNDSTYLE_FRAME, 0, 0, 0, cx, cy);
@@ -44,7 +45,8 @@ public:
 
     void Notify(TNotifyUI& msg) override {
         if (!m_ignored.contains(msg.sType))
-            seen.push_back({msg.sType, msg.pSender ? msg.pSender->GetName() : QString(), msg.wParam});
+            seen.push_back(
+                {msg.sType, msg.pSender ? msg.pSender->GetName() : QString(), msg.wParam});
         WindowImplBase::Notify(msg);
     }
 

@@ -1,5 +1,4 @@
 #include "SkinWindow.h"
-
 #include "platform/dui/Container.h"
 #include "platform/dui/UiDriver.h"
 #include "platform/win/VirtualClock.h"
@@ -15,7 +14,8 @@ constexpr UINT WM_START_TEST = win::WM_USER + 50;
 // An owner window that counts its WM_TIMER messages.
 class Owner : public SkinWindow {
 public:
-    Owner() : SkinWindow(R"(<Window size="300,200"><Control/></Window>)") {}
+    Owner()
+        : SkinWindow(R"(<Window size="300,200"><Control/></Window>)") {}
     int ticks = 0;
     bool initWindowBeforeShow = false;
 
@@ -33,7 +33,10 @@ protected:
 // A dialog that, once its modal loop runs, lets time pass and then closes with 7.
 class Dialog : public SkinWindow {
 public:
-    Dialog(win::VirtualClock& clock, int& finals) : SkinWindow(R"(<Window size="200,100"><Button name="ok"/></Window>)"), m_clock(clock), m_finals(finals) {}
+    Dialog(win::VirtualClock& clock, int& finals)
+        : SkinWindow(R"(<Window size="200,100"><Button name="ok"/></Window>)")
+        , m_clock(clock)
+        , m_finals(finals) {}
 
 protected:
     LRESULT HandleCustomMessage(UINT message, WPARAM, LPARAM, bool& handled) override {
@@ -138,7 +141,8 @@ TEST_F(Windows, EveryNotifierOfAWindowReceivesEveryNotification) {
 
 TEST_F(Windows, ToolPopupsStayOnTopWithoutTakingTheFocus) {
     SkinWindow popup(R"(<Window size="236,120"><Label/></Window>)");
-    popup.Create(nullptr, {}, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 0, 0, 800, 800);
+    popup.Create(nullptr, {}, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 0, 0, 800,
+                 800);
     const Qt::WindowFlags flags = popup.GetWidget()->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(flags & Qt::WindowDoesNotAcceptFocus);
