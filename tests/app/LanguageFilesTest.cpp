@@ -21,6 +21,7 @@ struct LanguageFile {
 // In the order of the language ids 1…10.
 // clang-format off
 constexpr LanguageFile kLanguageFiles[] = {
+    {"CN.xml", "简体中文"},
     {"EN.xml", "English"},
 };
 // clang-format on
