@@ -23,6 +23,7 @@ struct LanguageFile {
 constexpr LanguageFile kLanguageFiles[] = {
     {"CN.xml", "简体中文"},
     {"EN.xml", "English"},
+    {"YUENAN.xml", "Tiếng Việt"},
 };
 // clang-format on
 
