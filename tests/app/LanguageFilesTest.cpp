@@ -24,6 +24,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     {"CN.xml", "简体中文"},
     {"EN.xml", "English"},
     {"YUENAN.xml", "Tiếng Việt"},
+    {"RU.xml", "Русский"},
 };
 // clang-format on
 
