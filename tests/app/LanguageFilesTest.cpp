@@ -25,6 +25,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     {"EN.xml", "English"},
     {"YUENAN.xml", "Tiếng Việt"},
     {"RU.xml", "Русский"},
+    {"DE.xml", "Deutsch"},
 };
 // clang-format on
 
