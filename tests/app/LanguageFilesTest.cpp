@@ -26,6 +26,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     {"YUENAN.xml", "Tiếng Việt"},
     {"RU.xml", "Русский"},
     {"DE.xml", "Deutsch"},
+    {"FR.xml", "Français"},
 };
 // clang-format on
 
