@@ -27,6 +27,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     {"RU.xml", "Русский"},
     {"DE.xml", "Deutsch"},
     {"FR.xml", "Français"},
+    {"ES.xml", "Español"},
 };
 // clang-format on
 
