@@ -28,6 +28,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     {"DE.xml", "Deutsch"},
     {"FR.xml", "Français"},
     {"ES.xml", "Español"},
+    {"IT.xml", "Italiano"},
 };
 // clang-format on
 
