@@ -1,0 +1,54 @@
+#include "pages/PageHost.h"
+
+namespace velqor {
+
+PageHost::PageHost(const ModelDescriptor& model)
+    : model_(model) {}
+
+bool PageHost::RoutesMessage(win::UINT message) const {
+    return message >= model_.MessageId(1) && message <= model_.MessageId(model_.lastRoutedMessage);
+}
+
+bool PageHost::RoutesTimer(win::UINT_PTR id) const {
+    return id >= model_.TimerId(0) && id <= model_.TimerId(model_.timers.lastRouted);
+}
+
+void PageHost::Init() {
+    if (!paintManager)
+        return;
+    for (int k = 0; k < kSubPageKindCount; ++k) {
+        const auto kind = static_cast<SubPageKind>(k);
+        auto* subPage =
+            dynamic_cast<SubPageUI*>(paintManager->FindControl(SubPageName(kind, model_)));
+        subPages_[static_cast<std::size_t>(k)] = subPage;
+        if (subPage)
+            subPage->mainWindow = mainWindow;
+    }
+}
+
+void PageHost::LoadData() {}
+
+void PageHost::OnPageMessage(win::UINT, win::WPARAM, win::LPARAM) {}
+
+void PageHost::OnTimer(win::UINT_PTR) {}
+
+void PageHost::OnMenuCommand(const QString&) {}
+
+void PageHost::OnHookInput(win::WPARAM, win::LPARAM) {}
+
+void PageHost::RefreshSubPages() {
+    for (SubPageUI* subPage : subPages_) {
+        if (subPage && subPage->Kind() != SubPageKind::Macro)
+            subPage->RefreshFromProfile();
+    }
+}
+
+void PageHost::SetAnyLinkUp(bool up) {
+    if (up == anyLinkUp_)
+        return;
+    anyLinkUp_ = up;
+    if (mainWindow)
+        win::PostMessage(mainWindow, WM_DEVICE_STATE_CHANGED, 0, 0);
+}
+
+} // namespace velqor
