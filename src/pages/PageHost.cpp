@@ -1,6 +1,17 @@
 #include "pages/PageHost.h"
 
+#include "app/text/TextUtilities.h"
+
 namespace velqor {
+
+std::vector<int> MenuItemModels(const QString& name) {
+    std::vector<int> models;
+    for (const ModelDescriptor& model : kModelTable) {
+        if (IsPrefixMatch(ModelText(model.controlPrefix), name))
+            models.push_back(model.number);
+    }
+    return models;
+}
 
 PageHost::PageHost(const ModelDescriptor& model)
     : model_(model) {}

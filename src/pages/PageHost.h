@@ -14,6 +14,7 @@
 #include <QString>
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace velqor {
 
@@ -62,6 +63,11 @@ private:
     std::array<SubPageUI*, kSubPageKindCount> subPages_{};
     bool anyLinkUp_ = false;
 };
+
+// The models (numbers, in order) whose control prefix "ms_<n>_" and a menu item's name agree
+// as far as the shorter goes, case-sensitively: "ms_9_profile_rename" goes to model 9 alone,
+// and "ms_1_" does not take "ms_10_…" or "ms_11_…".
+std::vector<int> MenuItemModels(const QString& name);
 
 template <int Number>
 class ModelPage final : public PageHost {

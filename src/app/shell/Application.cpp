@@ -68,6 +68,7 @@ int RunApplication(int argc, char* argv[]) {
         return kExitNoSkin;
 
     auto mainWindow = std::make_unique<CMainWnd>();
+    mainWindow->SetQuitHandler([] { QCoreApplication::exit(0); });
     if (!mainWindow->CreateMainWindow())
         return kExitNoWindow;
     instance.SetActivationWindow(mainWindow->GetHWND());

@@ -10,7 +10,6 @@
 #include "app/popups/DpiPopups.h"
 #include "app/popups/PopupWindow.h"
 #include "app/shell/Website.h"
-#include "app/text/TextUtilities.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/List.h"
 #include "platform/dui/Menu.h"
@@ -21,7 +20,6 @@
 #include "platform/win/Browser.h"
 #include "platform/win/Trace.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 
 namespace velqor {
@@ -185,8 +183,8 @@ dui::LRESULT CMainWnd::OnDestroy(dui::UINT, dui::WPARAM, dui::LPARAM, bool& hand
         hookTable = {};
         hooksLoaded_ = false;
     }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    if (onQuit_)
+        onQuit_();
     return 0;
 }
 
@@ -308,10 +306,8 @@ void CMainWnd::OnMenuCommand(dui::WPARAM record) {
         DestroyWindow();
         return;
     }
-    for (PageHost* page : pages_) {
-        if (IsPrefixMatch(ModelText(page->Model().controlPrefix), name))
-            page->OnMenuCommand(name);
-    }
+    for (int number : MenuItemModels(name))
+        Page(number).OnMenuCommand(name);
 }
 
 void CMainWnd::OnTrayNotify(dui::LPARAM mouseMessage) {

@@ -11,6 +11,7 @@
 #include "platform/hook/HookTable.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -40,6 +41,8 @@ public:
     void ShowMainWindow();
     void RefreshDeviceList();
     void SwitchLanguage(int languageId);
+    // Called when the window is destroyed, to end the message loop.
+    void SetQuitHandler(std::function<void()> onQuit) { onQuit_ = std::move(onQuit); }
     // Stops what runs beside the UI thread, before the window goes.
     void StopBackgroundWork();
 
@@ -111,6 +114,7 @@ private:
     int lowPowerEnabled = 0;
     CaptureFlags captureFlags;
     bool hooksLoaded_ = false;
+    std::function<void()> onQuit_;
 };
 
 } // namespace velqor
