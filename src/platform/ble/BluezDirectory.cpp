@@ -35,6 +35,7 @@ void TakeObject(const QString& path, const QMap<QString, QVariantMap>& interface
         entry.address = p.value(QStringLiteral("Address")).toString().toUpper();
         entry.alias = p.value(QStringLiteral("Alias")).toString();
         entry.connected = p.value(QStringLiteral("Connected")).toBool();
+        entry.servicesResolved = p.value(QStringLiteral("ServicesResolved")).toBool();
         entry.pnpId = ParseModalias(p.value(QStringLiteral("Modalias")).toString().toStdString());
         objects.devices.push_back(entry);
     }

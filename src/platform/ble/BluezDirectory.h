@@ -16,6 +16,7 @@ struct BluezDevice {
     QString address; // "AA:BB:CC:DD:EE:FF"
     QString alias;
     bool connected = false;
+    bool servicesResolved = false;
     std::optional<PnpId> pnpId;
 };
 

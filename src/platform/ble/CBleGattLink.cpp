@@ -132,14 +132,11 @@ CBleGattLink::MatchState CBleGattLink::TakeMatchState() const {
 }
 
 void CBleGattLink::ScanBleDevices() {
-    {
-        const std::lock_guard lock(m_lock);
-        m_iBleNum = 0;
-    }
     const auto devices = Platform().PresentDevices();
+    const std::lock_guard lock(m_lock);
+    m_iBleNum = 0;
     if (!devices)
         return;
-    const std::lock_guard lock(m_lock);
     for (const BluetoothDevice& device : *devices) {
         if (m_iBleNum == kMaxBleDevices)
             break;

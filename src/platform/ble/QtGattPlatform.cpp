@@ -509,7 +509,9 @@ std::optional<std::vector<std::string>> QtGattPlatform::GattServiceInterfacePath
         std::vector<std::string> paths;
         for (const BluezService& service : objects->services) {
             for (const BluezDevice& device : objects->devices) {
-                if (device.objectPath == service.devicePath && device.connected)
+                // Only a resolved device answers Open without waiting for its connection.
+                if (device.objectPath == service.devicePath && device.connected &&
+                    device.servicesResolved)
                     paths.push_back(
                         GattServiceInterfacePath(device.address.toStdString(), device.pnpId,
                                                  ToGattUuid(QBluetoothUuid(service.uuid))));

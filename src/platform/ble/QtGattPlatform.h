@@ -4,6 +4,7 @@
 // GATT through Qt Bluetooth LE. All Qt objects live on one worker thread with its own event loop;
 // each call posts its work there and waits for it within a time limit. Notifications reach their
 // callbacks on a delivery thread of their own. Nothing runs until the first call.
+// Create it after the QCoreApplication and destroy it before.
 
 #include "GattPlatform.h"
 

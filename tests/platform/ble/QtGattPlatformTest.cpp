@@ -23,6 +23,10 @@ protected:
 
 // Without an adapter every call answers "no device" at once, long before any time limit.
 TEST_F(QtGattPlatformTest, WithoutAnAdapterReportsNoDeviceQuickly) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP()
+        << "Qt is not built for ThreadSanitizer: its cross-thread event hand-off shows as races";
+#endif
     if (!QBluetoothLocalDevice::allDevices().isEmpty())
         GTEST_SKIP() << "this machine has a Bluetooth adapter";
 
