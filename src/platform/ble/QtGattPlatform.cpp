@@ -271,12 +271,18 @@ private:
             return;
         const auto waiting = std::move(slot->second.waiting);
         slot->second.waiting.clear();
+        std::vector<std::function<void(QLowEnergyService*)>> serviceWaiting;
         if (!ok) {
+            for (auto& [key, service] : slot->second.services)
+                serviceWaiting.insert(serviceWaiting.end(), service.waiting.begin(),
+                                      service.waiting.end());
             m_devices.erase(slot);
             controller->deleteLater();
         }
         for (const auto& done : waiting)
             done(ok ? controller : nullptr);
+        for (const auto& done : serviceWaiting)
+            done(nullptr);
     }
 
     void FinishService(const QString& address, const QString& key, QLowEnergyService* service,
@@ -315,7 +321,7 @@ public:
         , m_uuid(uuid) {}
 
     std::optional<std::vector<GattService>> Services() override {
-        return std::vector<GattService>{GattService{0, ToGattUuid(m_uuid)}};
+        return std::vector<GattService>{GattService{kServiceHandle, ToGattUuid(m_uuid)}};
     }
 
     std::optional<std::vector<GattCharacteristic>> Characteristics(const GattService&) override {
