@@ -54,10 +54,11 @@ struct CBleGattLink::MatchState {
 
 namespace {
 
-// Opens each chosen interface and hands its path, handle and the characteristics of its first
-// service to `work`, until `work` returns true. True when it did.
-template <typename Work>
-bool ForEachChosenInterface(GattPlatform& platform, const auto& match, Work&& work) {
+// Opens each chosen interface and hands each characteristic of its first service that `wanted`
+// accepts, with the open interface, to `work`, until `work` returns true. True when it did.
+template <typename Wanted, typename Work>
+bool ForEachChosenCharacteristic(GattPlatform& platform, const auto& match, Wanted wanted,
+                                 Work work) {
     const auto paths = platform.GattServiceInterfacePaths();
     if (!paths)
         return false;
@@ -79,8 +80,13 @@ bool ForEachChosenInterface(GattPlatform& platform, const auto& match, Work&& wo
                      characteristics ? static_cast<int>(characteristics->size()) : 0);
             continue;
         }
-        if (work(path, *handle, *characteristics))
-            return true;
+        for (const GattCharacteristic& characteristic : *characteristics) {
+            if (!wanted(characteristic))
+                continue;
+            BleTrace("%s\r\n", path.c_str());
+            if (work(*handle, characteristic))
+                return true;
+        }
     }
     return false;
 }
@@ -162,33 +168,28 @@ std::int32_t CBleGattLink::SubscribeNotifications(const GattValueCallback& callb
         if (value.size() >= kShortestEvent && callback)
             callback(value);
     };
-    ForEachChosenInterface(
-        Platform(), match,
-        [&](const std::string& path, GattServiceInterface& handle,
-            const std::vector<GattCharacteristic>& characteristics) {
-            for (const GattCharacteristic& characteristic : characteristics) {
-                if (!UuidMatches(characteristic.uuid, kNotifyCharacteristicUuid) ||
-                    !characteristic.isNotifiable)
-                    continue;
-                BleTrace("%s\r\n", path.c_str());
-                if (const auto descriptors = handle.Descriptors(characteristic)) {
-                    for (const GattDescriptor& descriptor : *descriptors) {
-                        if (descriptor.attributeHandle < 255 &&
-                            handle.SubscribeToNotifications(descriptor))
-                            BleTrace("setting notification for service handle %x\n",
-                                     descriptor.serviceHandle);
-                    }
-                } else {
-                    BleTrace("BluetoothGATTGetDescriptors - Buffer Size %x\r\n", 0);
+    const auto notifiable = [](const GattCharacteristic& characteristic) {
+        return UuidMatches(characteristic.uuid, kNotifyCharacteristicUuid) &&
+               characteristic.isNotifiable;
+    };
+    ForEachChosenCharacteristic(
+        Platform(), match, notifiable,
+        [&](GattServiceInterface& handle, const GattCharacteristic& characteristic) {
+            if (const auto descriptors = handle.Descriptors(characteristic)) {
+                for (const GattDescriptor& descriptor : *descriptors) {
+                    if (descriptor.attributeHandle < 255 &&
+                        handle.SubscribeToNotifications(descriptor))
+                        BleTrace("setting notification for service handle %x\n",
+                                 descriptor.serviceHandle);
                 }
-                BleTrace("Setting Notification for ServiceHandle %d\n",
-                         characteristic.serviceHandle);
-                if (const GattEventHandle event =
-                        handle.RegisterValueChanged(characteristic, forward))
-                    m_hGattEvent = event;
-                else
-                    BleTrace("BluetoothGATTRegisterEvent - Actual Data %x\r\n", 0);
+            } else {
+                BleTrace("BluetoothGATTGetDescriptors - Buffer Size %x\r\n", 0);
             }
+            BleTrace("Setting Notification for ServiceHandle %d\n", characteristic.serviceHandle);
+            if (const GattEventHandle event = handle.RegisterValueChanged(characteristic, forward))
+                m_hGattEvent = event;
+            else
+                BleTrace("BluetoothGATTRegisterEvent - Actual Data %x\r\n", 0);
             return false;
         });
     return 0;
@@ -201,22 +202,19 @@ std::int32_t CBleGattLink::WriteCharacteristic(const std::uint8_t* data, std::in
     if (length < 0 || length > kMaxWriteLength || (!data && length > 0))
         return 0;
     const std::span<const std::uint8_t> value(data, static_cast<std::size_t>(length));
-    const bool written = ForEachChosenInterface(
-        Platform(), match,
-        [&](const std::string& path, GattServiceInterface& handle,
-            const std::vector<GattCharacteristic>& characteristics) {
-            for (const GattCharacteristic& characteristic : characteristics) {
-                if (!UuidMatches(characteristic.uuid, kWriteCharacteristicUuid) ||
-                    !characteristic.isWritable)
-                    continue;
-                BleTrace("%s\r\n", path.c_str());
-                BleTrace("Value Add: %p\r\n", static_cast<const void*>(data));
-                if (handle.WriteValue(characteristic, value)) {
-                    BleTrace("Write Success!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n");
-                    return true;
-                }
-                BleTrace("Write fail!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n");
+    const auto writable = [](const GattCharacteristic& characteristic) {
+        return UuidMatches(characteristic.uuid, kWriteCharacteristicUuid) &&
+               characteristic.isWritable;
+    };
+    const bool written = ForEachChosenCharacteristic(
+        Platform(), match, writable,
+        [&](GattServiceInterface& handle, const GattCharacteristic& characteristic) {
+            BleTrace("Value Add: %p\r\n", static_cast<const void*>(data));
+            if (handle.WriteValue(characteristic, value)) {
+                BleTrace("Write Success!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n");
+                return true;
             }
+            BleTrace("Write fail!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\r\n");
             return false;
         });
     return written ? 1 : 0;

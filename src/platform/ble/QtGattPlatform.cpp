@@ -367,23 +367,11 @@ public:
                 FindAttribute(MapAttributes(service).descriptors, handle);
             if (!d.isValid())
                 return reply->Set(false);
-            QObject* guard = worker.NewGuard();
-            const auto finish = [reply, guard](bool ok) {
-                reply->Set(ok);
-                guard->deleteLater();
-            };
-            QObject::connect(&service, &QLowEnergyService::descriptorWritten, guard,
-                             [d, finish](const QLowEnergyDescriptor& written) {
-                                 if (written == d)
-                                     finish(true);
-                             });
-            QObject::connect(&service, &QLowEnergyService::errorOccurred, guard,
-                             [finish](QLowEnergyService::ServiceError error) {
-                                 if (error == QLowEnergyService::DescriptorWriteError)
-                                     finish(false);
-                             });
-            ConnectInvalidation(service, guard, finish);
-            service.writeDescriptor(d, QLowEnergyCharacteristic::CCCDEnableNotification);
+            AwaitWrite(worker, service, d, &QLowEnergyService::descriptorWritten,
+                       QLowEnergyService::DescriptorWriteError, reply, [&service, d] {
+                           service.writeDescriptor(
+                               d, QLowEnergyCharacteristic::CCCDEnableNotification);
+                       });
         });
     }
 
@@ -393,30 +381,18 @@ public:
         const QByteArray bytes(reinterpret_cast<const char*>(value.data()),
                                static_cast<qsizetype>(value.size()));
         QtGattPlatform::Worker& worker = m_worker;
-        return OnService<bool>(
-            false, [handle, bytes, &worker](QLowEnergyService& service, auto reply) {
-                const QLowEnergyCharacteristic c =
-                    FindAttribute(MapAttributes(service).characteristics, handle);
-                if (!c.isValid())
-                    return reply->Set(false);
-                QObject* guard = worker.NewGuard();
-                const auto finish = [reply, guard](bool ok) {
-                    reply->Set(ok);
-                    guard->deleteLater();
-                };
-                QObject::connect(&service, &QLowEnergyService::characteristicWritten, guard,
-                                 [c, finish](const QLowEnergyCharacteristic& written) {
-                                     if (written == c)
-                                         finish(true);
-                                 });
-                QObject::connect(&service, &QLowEnergyService::errorOccurred, guard,
-                                 [finish](QLowEnergyService::ServiceError error) {
-                                     if (error == QLowEnergyService::CharacteristicWriteError)
-                                         finish(false);
-                                 });
-                ConnectInvalidation(service, guard, finish);
-                service.writeCharacteristic(c, bytes, QLowEnergyService::WriteWithResponse);
-            });
+        return OnService<bool>(false, [handle, bytes, &worker](QLowEnergyService& service,
+                                                               auto reply) {
+            const QLowEnergyCharacteristic c =
+                FindAttribute(MapAttributes(service).characteristics, handle);
+            if (!c.isValid())
+                return reply->Set(false);
+            AwaitWrite(worker, service, c, &QLowEnergyService::characteristicWritten,
+                       QLowEnergyService::CharacteristicWriteError, reply, [&service, c, bytes] {
+                           service.writeCharacteristic(c, bytes,
+                                                       QLowEnergyService::WriteWithResponse);
+                       });
+        });
     }
 
     GattEventHandle RegisterValueChanged(const GattCharacteristic& characteristic,
@@ -449,15 +425,33 @@ public:
     }
 
 private:
-    // A write in flight fails when the device goes away.
-    template <typename Finish>
-    static void ConnectInvalidation(QLowEnergyService& service, QObject* guard, Finish finish) {
+    // Starts a write and answers its confirmation, its error, or the device going away.
+    template <typename Attribute, typename Written, typename Start>
+    static void AwaitWrite(QtGattPlatform::Worker& worker, QLowEnergyService& service,
+                           const Attribute& attribute, Written written,
+                           QLowEnergyService::ServiceError failure, ReplyPtr<bool> reply,
+                           Start start) {
+        QObject* guard = worker.NewGuard();
+        const auto finish = [reply, guard](bool ok) {
+            reply->Set(ok);
+            guard->deleteLater();
+        };
+        QObject::connect(&service, written, guard, [attribute, finish](const Attribute& done) {
+            if (done == attribute)
+                finish(true);
+        });
+        QObject::connect(&service, &QLowEnergyService::errorOccurred, guard,
+                         [failure, finish](QLowEnergyService::ServiceError error) {
+                             if (error == failure)
+                                 finish(false);
+                         });
         QObject::connect(&service, &QLowEnergyService::stateChanged, guard,
                          [finish](QLowEnergyService::ServiceState state) {
                              if (state == QLowEnergyService::InvalidService)
                                  finish(false);
                          });
         QObject::connect(&service, &QObject::destroyed, guard, [finish] { finish(false); });
+        start();
     }
 
     template <typename T, typename Work>

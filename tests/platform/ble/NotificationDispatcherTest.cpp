@@ -29,13 +29,23 @@ struct Inbox {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, 10s, [&] { return firstBytes.size() >= count; });
     }
+    std::size_t Count() {
+        const std::lock_guard lock(mutex);
+        return firstBytes.size();
+    }
+    GattValueCallback Callback() {
+        return [this](std::span<const std::uint8_t> value) { Take(value); };
+    }
 };
 
-TEST(NotificationDispatcherTest, DeliversInOrderOnItsOwnThread) {
-    NotificationDispatcher dispatcher;
+class NotificationDispatcherTest : public ::testing::Test {
+protected:
     Inbox inbox;
-    const GattEventHandle handle =
-        dispatcher.Register([&](std::span<const std::uint8_t> v) { inbox.Take(v); });
+    NotificationDispatcher dispatcher; // stops before the inbox goes
+};
+
+TEST_F(NotificationDispatcherTest, DeliversInOrderOnItsOwnThread) {
+    const GattEventHandle handle = dispatcher.Register(inbox.Callback());
     for (int i = 0; i < 100; ++i)
         dispatcher.Post(handle, {static_cast<std::uint8_t>(i), 0, 0, 0});
     ASSERT_TRUE(inbox.WaitFor(100));
@@ -44,34 +54,25 @@ TEST(NotificationDispatcherTest, DeliversInOrderOnItsOwnThread) {
     EXPECT_NE(inbox.thread, std::this_thread::get_id());
 }
 
-TEST(NotificationDispatcherTest, NothingArrivesAfterUnregister) {
-    NotificationDispatcher dispatcher;
-    Inbox inbox;
-    const GattEventHandle handle =
-        dispatcher.Register([&](std::span<const std::uint8_t> v) { inbox.Take(v); });
+TEST_F(NotificationDispatcherTest, NothingArrivesAfterUnregister) {
+    const GattEventHandle handle = dispatcher.Register(inbox.Callback());
     for (int i = 0; i < 50; ++i)
         dispatcher.Post(handle, {1});
     EXPECT_TRUE(dispatcher.Unregister(handle));
-    const std::size_t seen = [&] {
-        const std::lock_guard lock(inbox.mutex);
-        return inbox.firstBytes.size();
-    }();
+    const std::size_t seen = inbox.Count();
     dispatcher.Post(handle, {2});
     EXPECT_FALSE(dispatcher.Unregister(handle));
 
     // A second registration's value is delivered after anything left of the first.
     Inbox other;
-    const GattEventHandle next =
-        dispatcher.Register([&](std::span<const std::uint8_t> v) { other.Take(v); });
+    const GattEventHandle next = dispatcher.Register(other.Callback());
     dispatcher.Post(next, {3});
     ASSERT_TRUE(other.WaitFor(1));
-    const std::lock_guard lock(inbox.mutex);
-    EXPECT_EQ(inbox.firstBytes.size(), seen);
+    EXPECT_EQ(inbox.Count(), seen);
+    dispatcher.Unregister(next);
 }
 
-TEST(NotificationDispatcherTest, CallbackMayUnregisterItself) {
-    NotificationDispatcher dispatcher;
-    Inbox inbox;
+TEST_F(NotificationDispatcherTest, CallbackMayUnregisterItself) {
     GattEventHandle handle;
     handle = dispatcher.Register([&](std::span<const std::uint8_t> v) {
         dispatcher.Unregister(handle);
