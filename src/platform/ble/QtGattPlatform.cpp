@@ -115,8 +115,11 @@ public:
                 for (auto& [id, guard] : m_registrations)
                     delete guard;
                 m_registrations.clear();
-                for (auto& [address, device] : m_devices)
-                    delete device.controller;
+                // Still connected controllers are left to the end of the process (see above).
+                for (auto& [address, device] : m_devices) {
+                    if (device.controller->state() == QLowEnergyController::UnconnectedState)
+                        delete device.controller;
+                }
                 m_devices.clear();
             },
             Qt::BlockingQueuedConnection);
@@ -233,19 +236,28 @@ private:
         m_thread.start();
     }
 
-    // The controller stays connected for as long as the system keeps the device connected:
-    // with BlueZ, disconnecting it would take the mouse off the system as well.
+    // A controller is kept for as long as its device stays connected, and a connected controller
+    // is never destroyed: with BlueZ, disconnecting it (which its destructor does) would take the
+    // mouse off the system as well. It is deleted once it has reached the unconnected state.
     void EnsureController(const QString& address, std::function<void(QLowEnergyController*)> done) {
         const auto known = m_devices.find(address);
         if (known != m_devices.end()) {
-            if (known->second.controller->state() == QLowEnergyController::DiscoveredState)
-                return done(known->second.controller);
-            known->second.waiting.push_back(std::move(done));
-            return;
+            QLowEnergyController* controller = known->second.controller;
+            switch (controller->state()) {
+            case QLowEnergyController::DiscoveredState:
+                return done(controller);
+            case QLowEnergyController::ConnectedState: // an earlier discovery failed
+                known->second.waiting.push_back(std::move(done));
+                controller->discoverServices();
+                return;
+            default:
+                known->second.waiting.push_back(std::move(done));
+                return;
+            }
         }
         QBluetoothDeviceInfo info(QBluetoothAddress(address), QString(), 0);
         info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
-        QLowEnergyController* controller = QLowEnergyController::createCentral(info, m_context);
+        QLowEnergyController* controller = QLowEnergyController::createCentral(info);
         if (!controller)
             return done(nullptr);
         DeviceSlot& slot = m_devices[address];
@@ -259,9 +271,11 @@ private:
         QObject::connect(
             controller, &QLowEnergyController::errorOccurred, m_context,
             [this, address, controller] { FinishController(address, controller, false); });
-        QObject::connect(
-            controller, &QLowEnergyController::disconnected, m_context,
-            [this, address, controller] { FinishController(address, controller, false); });
+        QObject::connect(controller, &QLowEnergyController::stateChanged, m_context,
+                         [this, address, controller](QLowEnergyController::ControllerState state) {
+                             if (state == QLowEnergyController::UnconnectedState)
+                                 FinishController(address, controller, false);
+                         });
         controller->connectToDevice();
     }
 
@@ -272,7 +286,7 @@ private:
         const auto waiting = std::move(slot->second.waiting);
         slot->second.waiting.clear();
         std::vector<std::function<void(QLowEnergyService*)>> serviceWaiting;
-        if (!ok) {
+        if (!ok && controller->state() == QLowEnergyController::UnconnectedState) {
             for (auto& [key, service] : slot->second.services)
                 serviceWaiting.insert(serviceWaiting.end(), service.waiting.begin(),
                                       service.waiting.end());
