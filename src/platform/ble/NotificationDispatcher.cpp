@@ -22,6 +22,8 @@ GattEventHandle NotificationDispatcher::Register(GattValueCallback callback) {
 }
 
 bool NotificationDispatcher::Unregister(GattEventHandle handle) {
+    if (!handle)
+        return false;
     std::unique_lock lock(m_mutex);
     const bool existed = m_callbacks.erase(handle.id) > 0;
     if (std::this_thread::get_id() != m_thread.get_id())

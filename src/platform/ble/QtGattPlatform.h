@@ -22,7 +22,8 @@ public:
 
     QtGattPlatform();
     explicit QtGattPlatform(Timeouts timeouts);
-    // Must not be destroyed on its worker thread or inside a notification callback.
+    // Destroy it once the threads that call it have stopped, and never inside a notification
+    // callback.
     ~QtGattPlatform() override;
 
     std::optional<std::vector<BluetoothDevice>> PresentDevices() override;

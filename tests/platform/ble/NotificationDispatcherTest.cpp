@@ -62,6 +62,7 @@ TEST_F(NotificationDispatcherTest, NothingArrivesAfterUnregister) {
     const std::size_t seen = inbox.Count();
     dispatcher.Post(handle, {2});
     EXPECT_FALSE(dispatcher.Unregister(handle));
+    EXPECT_FALSE(dispatcher.Unregister(GattEventHandle{}));
 
     // A second registration's value is delivered after anything left of the first.
     Inbox other;
