@@ -99,6 +99,12 @@ Attribute FindAttribute(const std::vector<std::pair<std::uint16_t, Attribute>>& 
     return {};
 }
 
+// Still connected controllers are left alive to the end of the process (see EnsureController).
+void KeepUntilExit(QLowEnergyController* controller) {
+    static auto* const kept = new std::vector<QLowEnergyController*>;
+    kept->push_back(controller);
+}
+
 } // namespace
 
 class QtGattPlatform::Worker {
@@ -115,10 +121,11 @@ public:
                 for (auto& [id, guard] : m_registrations)
                     delete guard;
                 m_registrations.clear();
-                // Still connected controllers are left to the end of the process (see above).
                 for (auto& [address, device] : m_devices) {
                     if (device.controller->state() == QLowEnergyController::UnconnectedState)
                         delete device.controller;
+                    else
+                        KeepUntilExit(device.controller);
                 }
                 m_devices.clear();
             },

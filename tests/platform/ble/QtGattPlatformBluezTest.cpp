@@ -1,0 +1,148 @@
+// The Qt platform against a stand-in for BlueZ on a private system bus.
+
+#include "CBleGattLink.h"
+#include "FakeBluez.h"
+#include "QtGattPlatform.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace velqor::ble {
+namespace {
+
+using testing::FakeBluez;
+using testing::WhileServing;
+
+const QString kBase = QStringLiteral("-0000-1000-8000-00805f9b34fb");
+
+class QtGattPlatformBluezTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "ble_qt_bluez_test";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+        // Qt takes BlueZ's D-Bus GATT interface from this version on.
+        qputenv("BLUETOOTH_FORCE_DBUS_LE_VERSION", "5.66");
+        address = testing::StartPrivateSystemBus();
+    }
+
+    static void TearDownTestSuite() { testing::StopPrivateSystemBus(); }
+
+    void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "Qt is not built for ThreadSanitizer: its cross-thread event hand-off "
+                        "shows as races";
+#endif
+        if (address.isEmpty())
+            GTEST_SKIP() << "no dbus-daemon to stand in for the system bus";
+        bluez = std::make_unique<FakeBluez>(address);
+        const QString keyboard =
+            bluez->AddDevice(QStringLiteral("0A:0B:0C:0D:0E:0F"), QStringLiteral("Keyboard"), true,
+                             QStringLiteral("bluetooth:v000Fp1234d0001"));
+        bluez->AddService(keyboard, QStringLiteral("/service0020"), "0000fee0" + kBase);
+        const QString mouse =
+            bluez->AddDevice(QStringLiteral("C0:FF:EE:00:02:72"), QStringLiteral("KX-J"), true,
+                             QStringLiteral("usb:v045Ep0272d0001"));
+        bluez->AddService(mouse, QStringLiteral("/service000a"), "0000180f" + kBase);
+        const QString vendor =
+            bluez->AddService(mouse, QStringLiteral("/service0010"), "0000fee0" + kBase);
+        writeCharacteristic = bluez->AddCharacteristic(vendor, QStringLiteral("/char0011"),
+                                                       "0000fee3" + kBase, {"write"});
+        notifyCharacteristic = bluez->AddCharacteristic(vendor, QStringLiteral("/char0013"),
+                                                        "0000fee4" + kBase, {"notify"});
+        bluez->AddDescriptor(notifyCharacteristic, QStringLiteral("/desc0015"), "00002902" + kBase);
+        const QString away =
+            bluez->AddDevice(QStringLiteral("C0:FF:EE:00:12:72"), QStringLiteral("KX-J"), false,
+                             QStringLiteral("usb:v045Ep0272d0001"));
+        bluez->AddService(away, QStringLiteral("/service0010"), "0000fee0" + kBase);
+        ASSERT_TRUE(bluez->Publish());
+    }
+
+    static inline QString address;
+    std::unique_ptr<FakeBluez> bluez;
+    QString writeCharacteristic;
+    QString notifyCharacteristic;
+};
+
+TEST_F(QtGattPlatformBluezTest, ListsDevicesAndTheServicePathsOfConnectedOnes) {
+    QtGattPlatform platform;
+    std::optional<std::vector<BluetoothDevice>> devices;
+    std::optional<std::vector<std::string>> paths;
+    WhileServing([&] {
+        devices = platform.PresentDevices();
+        paths = platform.GattServiceInterfacePaths();
+    });
+
+    ASSERT_TRUE(devices);
+    ASSERT_EQ(devices->size(), 3u);
+    EXPECT_EQ((*devices)[0].hardwareId, "BTHLE\\Dev_0a0b0c0d0e0f");
+    EXPECT_EQ((*devices)[1].hardwareId, "BTHLE\\Dev_c0ffee000272");
+    EXPECT_EQ((*devices)[1].friendlyName, "KX-J");
+    EXPECT_FALSE((*devices)[1].disconnected);
+    EXPECT_TRUE((*devices)[2].disconnected);
+
+    ASSERT_TRUE(paths);
+    const std::vector<std::string> expected = {
+        "\\\\?\\BTHLEDEVICE#{0000fee0-0000-1000-8000-00805f9b34fb}_Dev_VID&01000f_PID&1234_"
+        "REV&0001_0a0b0c0d0e0f#{6e3bb679-4372-40c8-9eaa-4509df260cd8}",
+        "\\\\?\\BTHLEDEVICE#{0000180f-0000-1000-8000-00805f9b34fb}_Dev_VID&02045e_PID&0272_"
+        "REV&0001_c0ffee000272#{6e3bb679-4372-40c8-9eaa-4509df260cd8}",
+        "\\\\?\\BTHLEDEVICE#{0000fee0-0000-1000-8000-00805f9b34fb}_Dev_VID&02045e_PID&0272_"
+        "REV&0001_c0ffee000272#{6e3bb679-4372-40c8-9eaa-4509df260cd8}",
+    };
+    EXPECT_EQ(*paths, expected);
+}
+
+TEST_F(QtGattPlatformBluezTest, LinkSubscribesWritesAndHearsTheMouse) {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<QByteArray> received;
+    const auto callback = [&](std::span<const std::uint8_t> value) {
+        const std::lock_guard lock(mutex);
+        received.emplace_back(reinterpret_cast<const char*>(value.data()),
+                              static_cast<qsizetype>(value.size()));
+        arrived.notify_all();
+    };
+    const std::vector<std::uint8_t> packet = {0x04, 0x0C, 0x01, 0x10, 0x20, 0x30};
+
+    auto platform = std::make_unique<QtGattPlatform>();
+    CBleGattLink link(*platform);
+    link.SetMatchTokens("VID&02045E", "PID&0272");
+    std::int32_t written = 0;
+    WhileServing([&] {
+        link.SubscribeNotifications(callback);
+        written = link.WriteCharacteristic(packet.data(), static_cast<std::int32_t>(packet.size()));
+    });
+
+    EXPECT_EQ(link.BleDeviceCount(), 2);
+    EXPECT_TRUE(link.m_hGattEvent);
+    EXPECT_EQ(bluez->NotifyStarts(), 1);
+    EXPECT_EQ(written, 1);
+    ASSERT_EQ(bluez->Writes().size(), 1u);
+    EXPECT_EQ(bluez->Writes()[0].path, writeCharacteristic);
+    EXPECT_EQ(bluez->Writes()[0].value, QByteArray("\x04\x0C\x01\x10\x20\x30", 6));
+    EXPECT_EQ(bluez->Writes()[0].options.value(QStringLiteral("type")).toString(), "request");
+
+    bluez->Notify(notifyCharacteristic, QByteArray("\x72\x41\x02", 3));
+    bluez->Notify(notifyCharacteristic, QByteArray("\x72\x41\x02\x50", 4));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(
+            arrived.wait_for(lock, std::chrono::seconds(10), [&] { return !received.empty(); }));
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0], QByteArray("\x72\x41\x02\x50", 4));
+    }
+
+    WhileServing([&] {
+        EXPECT_TRUE(link.UnregisterNotifications());
+        platform.reset();
+    });
+    EXPECT_EQ(bluez->Disconnects(), 0);
+}
+
+} // namespace
+} // namespace velqor::ble
