@@ -1,5 +1,6 @@
 #include "FakeBluez.h"
 
+#include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -258,6 +259,13 @@ ManagedObjects FakeBluez::Objects() const {
     for (const auto& [path, object] : m_objects)
         objects[QDBusObjectPath(path)] = object.second;
     return objects;
+}
+
+void EnsureCoreApplication() {
+    static int argc = 1;
+    static char name[] = "velqor-ble-test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
 }
 
 QString StartPrivateSystemBus() {

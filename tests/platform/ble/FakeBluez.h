@@ -68,6 +68,9 @@ private:
     int m_disconnects = 0;
 };
 
+// Creates the test program's QCoreApplication once.
+void EnsureCoreApplication();
+
 // Starts a dbus-daemon of its own and makes it this process's system bus. Call once, after the
 // QCoreApplication exists and before anything has used the system bus; empty when no daemon.
 QString StartPrivateSystemBus();

@@ -4,7 +4,6 @@
 #include "FakeBluez.h"
 #include "QtGattPlatform.h"
 
-#include <QCoreApplication>
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -21,10 +20,7 @@ const QString kBase = QStringLiteral("-0000-1000-8000-00805f9b34fb");
 class QtGattPlatformBluezTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "ble_qt_bluez_test";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
+        testing::EnsureCoreApplication();
         // Qt takes BlueZ's D-Bus GATT interface from this version on.
         qputenv("BLUETOOTH_FORCE_DBUS_LE_VERSION", "5.66");
         address = testing::StartPrivateSystemBus();

@@ -1,10 +1,10 @@
 #include "QtGattPlatform.h"
 
 #include "CBleGattLink.h"
+#include "FakeBluez.h"
 #include "GattPaths.h"
 
 #include <QBluetoothLocalDevice>
-#include <QCoreApplication>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -13,12 +13,7 @@ namespace {
 
 class QtGattPlatformTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "ble_qt_platform_test";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { testing::EnsureCoreApplication(); }
 };
 
 // Without an adapter every call answers "no device" at once, long before any time limit.
