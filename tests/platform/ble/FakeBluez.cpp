@@ -244,14 +244,26 @@ bool FakeBluez::Publish() {
     return m_connection.registerService(QStringLiteral("org.bluez")) && ok;
 }
 
-void FakeBluez::Notify(const QString& characteristic, const QByteArray& value) {
-    const QString interface = QStringLiteral("org.bluez.GattCharacteristic1");
-    Properties(characteristic, interface)[QStringLiteral("Value")] = value;
-    QDBusMessage signal = QDBusMessage::createSignal(
-        characteristic, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("PropertiesChanged"));
-    signal << interface << QVariantMap{{QStringLiteral("Value"), value}} << QStringList();
+void FakeBluez::SendPropertiesChanged(const QString& path, const QString& interface,
+                                      const QVariantMap& changed) {
+    for (auto it = changed.begin(); it != changed.end(); ++it)
+        Properties(path, interface)[it.key()] = it.value();
+    QDBusMessage signal =
+        QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
+    signal << interface << changed << QStringList();
     m_connection.send(signal);
+}
+
+void FakeBluez::SetConnected(const QString& device, bool connected) {
+    SendPropertiesChanged(device, QStringLiteral("org.bluez.Device1"),
+                          {{QStringLiteral("Connected"), connected},
+                           {QStringLiteral("ServicesResolved"), connected}});
+}
+
+void FakeBluez::Notify(const QString& characteristic, const QByteArray& value) {
+    SendPropertiesChanged(characteristic, QStringLiteral("org.bluez.GattCharacteristic1"),
+                          {{QStringLiteral("Value"), value}});
 }
 
 ManagedObjects FakeBluez::Objects() const {

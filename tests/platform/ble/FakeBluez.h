@@ -39,6 +39,8 @@ public:
     // Claims "org.bluez" and serves every object added so far.
     bool Publish();
 
+    // The device's connection comes or goes, as BlueZ reports it.
+    void SetConnected(const QString& device, bool connected);
     // The characteristic's value changes, as a notification reports it.
     void Notify(const QString& characteristic, const QByteArray& value);
 
@@ -58,6 +60,8 @@ public:
     }
 
 private:
+    void SendPropertiesChanged(const QString& path, const QString& interface,
+                               const QVariantMap& changed);
     QString Add(const QString& path, const QString& interface, QVariantMap properties);
 
     QDBusConnection m_connection;

@@ -40,9 +40,8 @@ protected:
             bluez->AddDevice(QStringLiteral("0A:0B:0C:0D:0E:0F"), QStringLiteral("Keyboard"), true,
                              QStringLiteral("bluetooth:v000Fp1234d0001"));
         bluez->AddService(keyboard, QStringLiteral("/service0020"), "0000fee0" + kBase);
-        const QString mouse =
-            bluez->AddDevice(QStringLiteral("C0:FF:EE:00:02:72"), QStringLiteral("KX-J"), true,
-                             QStringLiteral("usb:v045Ep0272d0001"));
+        mouse = bluez->AddDevice(QStringLiteral("C0:FF:EE:00:02:72"), QStringLiteral("KX-J"), true,
+                                 QStringLiteral("usb:v045Ep0272d0001"));
         bluez->AddService(mouse, QStringLiteral("/service000a"), "0000180f" + kBase);
         const QString vendor =
             bluez->AddService(mouse, QStringLiteral("/service0010"), "0000fee0" + kBase);
@@ -60,6 +59,7 @@ protected:
 
     static inline QString address;
     std::unique_ptr<FakeBluez> bluez;
+    QString mouse;
     QString writeCharacteristic;
     QString notifyCharacteristic;
 };
@@ -137,6 +137,32 @@ TEST_F(QtGattPlatformBluezTest, LinkSubscribesWritesAndHearsTheMouse) {
         EXPECT_TRUE(link.UnregisterNotifications());
         platform.reset();
     });
+    EXPECT_EQ(bluez->Disconnects(), 0);
+}
+
+// The connection to a mouse that leaves is dropped without disconnecting anything, and made anew
+// when it returns.
+TEST_F(QtGattPlatformBluezTest, MouseThatLeavesAndReturnsIsWrittenAgain) {
+    const std::uint8_t packet[] = {0x04, 0x0C, 0x01, 0x10};
+    QtGattPlatform platform;
+    CBleGattLink link(platform);
+    link.SetMatchTokens("VID&02045E", "PID&0272");
+    std::int32_t before = 0;
+    WhileServing([&] {
+        link.SubscribeNotifications([](std::span<const std::uint8_t>) {});
+        before = link.WriteCharacteristic(packet, 4);
+    });
+    bluez->SetConnected(mouse, false);
+    std::int32_t away = 1;
+    WhileServing([&] { away = link.WriteCharacteristic(packet, 4); });
+    bluez->SetConnected(mouse, true);
+    std::int32_t back = 0;
+    WhileServing([&] { back = link.WriteCharacteristic(packet, 4); });
+
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(away, 0);
+    EXPECT_EQ(back, 1);
+    EXPECT_EQ(bluez->Writes().size(), 2u);
     EXPECT_EQ(bluez->Disconnects(), 0);
 }
 
