@@ -10,6 +10,7 @@
 #include <QLowEnergyController>
 #include <QLowEnergyService>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -134,18 +135,32 @@ public:
         m_thread.wait();
     }
 
-    // Runs `start` on the worker thread and waits up to timeoutMs for it to answer `failure` or
-    // something else. Calls are taken one at a time.
+    // Runs `start` on the worker thread and waits up to timeoutMs for its answer; empty when
+    // none came in time. Calls are taken one at a time. While the work of a call that ran out of
+    // time still holds the worker (a system service that does not answer), calls fail at once
+    // instead of queueing behind it.
     template <typename T, typename Start>
-    T Call(int timeoutMs, T failure, Start start) {
+    std::optional<T> Call(int timeoutMs, Start start) {
         if (QThread::currentThread() == &m_thread)
-            return failure;
+            return std::nullopt;
         const std::lock_guard serial(m_callMutex);
+        if (m_stuck && m_stuck->load())
+            return std::nullopt;
+        m_stuck.reset();
         StartThread();
         auto reply = std::make_shared<Reply<T>>();
+        auto running = std::make_shared<std::atomic<bool>>(true);
         QMetaObject::invokeMethod(
-            m_context, [reply, start] { start(reply); }, Qt::QueuedConnection);
-        return reply->Wait(timeoutMs).value_or(failure);
+            m_context,
+            [reply, running, start] {
+                start(reply);
+                running->store(false);
+            },
+            Qt::QueuedConnection);
+        std::optional<T> answer = reply->Wait(timeoutMs);
+        if (!answer)
+            m_stuck = running;
+        return answer;
     }
 
     // Posts `work` to the worker thread, if it runs, without waiting.
@@ -328,7 +343,8 @@ private:
     QObject* m_context = nullptr;
     std::mutex m_startMutex;
     std::mutex m_callMutex;
-    std::map<QString, DeviceSlot> m_devices;                     // worker thread only
+    std::shared_ptr<std::atomic<bool>> m_stuck; // work of a call that ran out of time
+    std::map<QString, DeviceSlot> m_devices;    // worker thread only
     std::unordered_map<std::uint64_t, QObject*> m_registrations; // worker thread only
 };
 
@@ -346,54 +362,55 @@ public:
     }
 
     std::optional<std::vector<GattCharacteristic>> Characteristics(const GattService&) override {
-        using Result = std::optional<std::vector<GattCharacteristic>>;
-        return OnService<Result>(std::nullopt, [](QLowEnergyService& service, auto reply) {
-            std::vector<GattCharacteristic> list;
-            for (const auto& [handle, c] : MapAttributes(service).characteristics) {
-                const auto p = c.properties();
-                list.push_back({kServiceHandle, handle, ToGattUuid(c.uuid()),
-                                p.testFlag(QLowEnergyCharacteristic::Read),
-                                p.testFlag(QLowEnergyCharacteristic::Write),
-                                p.testFlag(QLowEnergyCharacteristic::WriteNoResponse),
-                                p.testFlag(QLowEnergyCharacteristic::Notify),
-                                p.testFlag(QLowEnergyCharacteristic::Indicate)});
-            }
-            reply->Set(Result(std::move(list)));
-        });
+        return OnService<std::vector<GattCharacteristic>>(
+            [](QLowEnergyService& service, auto reply) {
+                std::vector<GattCharacteristic> list;
+                for (const auto& [handle, c] : MapAttributes(service).characteristics) {
+                    const auto p = c.properties();
+                    list.push_back({kServiceHandle, handle, ToGattUuid(c.uuid()),
+                                    p.testFlag(QLowEnergyCharacteristic::Read),
+                                    p.testFlag(QLowEnergyCharacteristic::Write),
+                                    p.testFlag(QLowEnergyCharacteristic::WriteNoResponse),
+                                    p.testFlag(QLowEnergyCharacteristic::Notify),
+                                    p.testFlag(QLowEnergyCharacteristic::Indicate)});
+                }
+                reply->Set(std::move(list));
+            });
     }
 
     std::optional<std::vector<GattDescriptor>>
     Descriptors(const GattCharacteristic& characteristic) override {
-        using Result = std::optional<std::vector<GattDescriptor>>;
         const std::uint16_t handle = characteristic.attributeHandle;
-        return OnService<Result>(std::nullopt, [handle](QLowEnergyService& service, auto reply) {
-            const AttributeMap map = MapAttributes(service);
-            if (!FindAttribute(map.characteristics, handle).isValid())
-                return reply->Set(std::nullopt);
-            std::vector<GattDescriptor> list;
-            for (std::size_t i = 0; i < map.descriptors.size(); ++i) {
-                if (map.descriptorOwners[i] == handle)
-                    list.push_back({kServiceHandle, handle, map.descriptors[i].first,
-                                    ToGattUuid(map.descriptors[i].second.uuid())});
-            }
-            reply->Set(Result(std::move(list)));
-        });
+        return OnService<std::vector<GattDescriptor>>(
+            [handle](QLowEnergyService& service, auto reply) {
+                const AttributeMap map = MapAttributes(service);
+                if (!FindAttribute(map.characteristics, handle).isValid())
+                    return reply->Set(std::nullopt);
+                std::vector<GattDescriptor> list;
+                for (std::size_t i = 0; i < map.descriptors.size(); ++i) {
+                    if (map.descriptorOwners[i] == handle)
+                        list.push_back({kServiceHandle, handle, map.descriptors[i].first,
+                                        ToGattUuid(map.descriptors[i].second.uuid())});
+                }
+                reply->Set(std::move(list));
+            });
     }
 
     bool SubscribeToNotifications(const GattDescriptor& descriptor) override {
         const std::uint16_t handle = descriptor.attributeHandle;
         QtGattPlatform::Worker& worker = m_worker;
-        return OnService<bool>(false, [handle, &worker](QLowEnergyService& service, auto reply) {
-            const QLowEnergyDescriptor d =
-                FindAttribute(MapAttributes(service).descriptors, handle);
-            if (!d.isValid())
-                return reply->Set(false);
-            AwaitWrite(worker, service, d, &QLowEnergyService::descriptorWritten,
-                       QLowEnergyService::DescriptorWriteError, reply, [&service, d] {
-                           service.writeDescriptor(
-                               d, QLowEnergyCharacteristic::CCCDEnableNotification);
-                       });
-        });
+        return OnService<bool>([handle, &worker](QLowEnergyService& service, auto reply) {
+                   const QLowEnergyDescriptor d =
+                       FindAttribute(MapAttributes(service).descriptors, handle);
+                   if (!d.isValid())
+                       return reply->Set(false);
+                   AwaitWrite(worker, service, d, &QLowEnergyService::descriptorWritten,
+                              QLowEnergyService::DescriptorWriteError, reply, [&service, d] {
+                                  service.writeDescriptor(
+                                      d, QLowEnergyCharacteristic::CCCDEnableNotification);
+                              });
+               })
+            .value_or(false);
     }
 
     bool WriteValue(const GattCharacteristic& characteristic,
@@ -402,18 +419,19 @@ public:
         const QByteArray bytes(reinterpret_cast<const char*>(value.data()),
                                static_cast<qsizetype>(value.size()));
         QtGattPlatform::Worker& worker = m_worker;
-        return OnService<bool>(false, [handle, bytes, &worker](QLowEnergyService& service,
-                                                               auto reply) {
-            const QLowEnergyCharacteristic c =
-                FindAttribute(MapAttributes(service).characteristics, handle);
-            if (!c.isValid())
-                return reply->Set(false);
-            AwaitWrite(worker, service, c, &QLowEnergyService::characteristicWritten,
-                       QLowEnergyService::CharacteristicWriteError, reply, [&service, c, bytes] {
-                           service.writeCharacteristic(c, bytes,
-                                                       QLowEnergyService::WriteWithResponse);
-                       });
-        });
+        return OnService<bool>([handle, bytes, &worker](QLowEnergyService& service, auto reply) {
+                   const QLowEnergyCharacteristic c =
+                       FindAttribute(MapAttributes(service).characteristics, handle);
+                   if (!c.isValid())
+                       return reply->Set(false);
+                   AwaitWrite(worker, service, c, &QLowEnergyService::characteristicWritten,
+                              QLowEnergyService::CharacteristicWriteError, reply,
+                              [&service, c, bytes] {
+                                  service.writeCharacteristic(c, bytes,
+                                                              QLowEnergyService::WriteWithResponse);
+                              });
+               })
+            .value_or(false);
     }
 
     GattEventHandle RegisterValueChanged(const GattCharacteristic& characteristic,
@@ -421,23 +439,24 @@ public:
         const GattEventHandle event = m_worker.dispatcher.Register(std::move(callback));
         const std::uint16_t handle = characteristic.attributeHandle;
         QtGattPlatform::Worker& worker = m_worker;
-        const bool registered = OnService<bool>(false, [handle, event, &worker](
-                                                           QLowEnergyService& service, auto reply) {
-            const QLowEnergyCharacteristic c =
-                FindAttribute(MapAttributes(service).characteristics, handle);
-            if (!c.isValid())
-                return reply->Set(false);
-            QObject* guard = worker.NewGuard();
-            QObject::connect(&service, &QLowEnergyService::characteristicChanged, guard,
-                             [c, event, &worker](const QLowEnergyCharacteristic& changed,
-                                                 const QByteArray& value) {
-                                 if (changed == c)
-                                     worker.dispatcher.Post(event, std::vector<std::uint8_t>(
-                                                                       value.begin(), value.end()));
-                             });
-            worker.KeepRegistration(event.id, guard);
-            reply->Set(true);
-        });
+        const bool registered =
+            OnService<bool>([handle, event, &worker](QLowEnergyService& service, auto reply) {
+                const QLowEnergyCharacteristic c =
+                    FindAttribute(MapAttributes(service).characteristics, handle);
+                if (!c.isValid())
+                    return reply->Set(false);
+                QObject* guard = worker.NewGuard();
+                QObject::connect(&service, &QLowEnergyService::characteristicChanged, guard,
+                                 [c, event, &worker](const QLowEnergyCharacteristic& changed,
+                                                     const QByteArray& value) {
+                                     if (changed == c)
+                                         worker.dispatcher.Post(
+                                             event,
+                                             std::vector<std::uint8_t>(value.begin(), value.end()));
+                                 });
+                worker.KeepRegistration(event.id, guard);
+                reply->Set(true);
+            }).value_or(false);
         if (registered)
             return event;
         m_worker.dispatcher.Unregister(event);
@@ -450,8 +469,8 @@ private:
     template <typename Attribute, typename Written, typename Start>
     static void AwaitWrite(QtGattPlatform::Worker& worker, QLowEnergyService& service,
                            const Attribute& attribute, Written written,
-                           QLowEnergyService::ServiceError failure, ReplyPtr<bool> reply,
-                           Start start) {
+                           QLowEnergyService::ServiceError failure,
+                           ReplyPtr<std::optional<bool>> reply, Start start) {
         QObject* guard = worker.NewGuard();
         const auto finish = [reply, guard](bool ok) {
             reply->Set(ok);
@@ -475,17 +494,19 @@ private:
         start();
     }
 
+    // Runs `work` on the discovered service; empty when it is gone or no answer came in time.
     template <typename T, typename Work>
-    T OnService(T failure, Work work) {
+    std::optional<T> OnService(Work work) {
         QtGattPlatform::Worker* worker = &m_worker;
-        return m_worker.Call<T>(
-            m_worker.timeouts.operationMs, failure,
-            [worker, address = m_address, uuid = m_uuid, failure, work](ReplyPtr<T> reply) {
+        const auto answer = m_worker.Call<std::optional<T>>(
+            m_worker.timeouts.operationMs,
+            [worker, address = m_address, uuid = m_uuid, work](ReplyPtr<std::optional<T>> reply) {
                 QLowEnergyService* service = worker->DiscoveredService(address, uuid);
                 if (!service)
-                    return reply->Set(failure);
+                    return reply->Set(std::nullopt);
                 work(*service, reply);
             });
+        return answer ? *answer : std::nullopt;
     }
 
     QtGattPlatform::Worker& m_worker;
@@ -506,7 +527,7 @@ QtGattPlatform::~QtGattPlatform() = default;
 std::optional<std::vector<BluetoothDevice>> QtGattPlatform::PresentDevices() {
     using Result = std::optional<std::vector<BluetoothDevice>>;
     const int timeoutMs = m_worker->timeouts.listMs;
-    return m_worker->Call<Result>(timeoutMs, std::nullopt, [timeoutMs](ReplyPtr<Result> reply) {
+    const auto answer = m_worker->Call<Result>(timeoutMs, [timeoutMs](ReplyPtr<Result> reply) {
         const auto objects = ReadBluezObjects(timeoutMs);
         if (!objects)
             return reply->Set(std::nullopt);
@@ -518,12 +539,13 @@ std::optional<std::vector<BluetoothDevice>> QtGattPlatform::PresentDevices() {
         }
         reply->Set(Result(std::move(devices)));
     });
+    return answer ? *answer : std::nullopt;
 }
 
 std::optional<std::vector<std::string>> QtGattPlatform::GattServiceInterfacePaths() {
     using Result = std::optional<std::vector<std::string>>;
     const int timeoutMs = m_worker->timeouts.listMs;
-    return m_worker->Call<Result>(timeoutMs, std::nullopt, [timeoutMs](ReplyPtr<Result> reply) {
+    const auto answer = m_worker->Call<Result>(timeoutMs, [timeoutMs](ReplyPtr<Result> reply) {
         const auto objects = ReadBluezObjects(timeoutMs);
         if (!objects)
             return reply->Set(std::nullopt);
@@ -540,6 +562,7 @@ std::optional<std::vector<std::string>> QtGattPlatform::GattServiceInterfacePath
         }
         reply->Set(Result(std::move(paths)));
     });
+    return answer ? *answer : std::nullopt;
 }
 
 std::unique_ptr<GattServiceInterface> QtGattPlatform::Open(const std::string& path) {
@@ -549,12 +572,15 @@ std::unique_ptr<GattServiceInterface> QtGattPlatform::Open(const std::string& pa
     const QString address = QString::fromStdString(parts->address);
     const QBluetoothUuid uuid = ToQtUuid(parts->service);
     Worker& worker = *m_worker;
-    const bool open = worker.Call<bool>(
-        worker.timeouts.openMs, false, [&worker, address, uuid](ReplyPtr<bool> reply) {
-            worker.EnsureService(address, uuid, [reply](QLowEnergyService* service) {
-                reply->Set(service != nullptr);
-            });
-        });
+    const bool open = worker
+                          .Call<bool>(worker.timeouts.openMs,
+                                      [&worker, address, uuid](ReplyPtr<bool> reply) {
+                                          worker.EnsureService(address, uuid,
+                                                               [reply](QLowEnergyService* service) {
+                                                                   reply->Set(service != nullptr);
+                                                               });
+                                      })
+                          .value_or(false);
     if (!open)
         return nullptr;
     return std::make_unique<QtGattServiceInterface>(worker, address, uuid);

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 namespace velqor::ble {
 namespace {
@@ -164,6 +165,33 @@ TEST_F(QtGattPlatformBluezTest, MouseThatLeavesAndReturnsIsWrittenAgain) {
     EXPECT_EQ(back, 1);
     EXPECT_EQ(bluez->Writes().size(), 2u);
     EXPECT_EQ(bluez->Disconnects(), 0);
+}
+
+// A BlueZ that stops answering costs one time limit; later calls fail at once until it answers.
+TEST_F(QtGattPlatformBluezTest, SilentBluezCostsOneTimeLimit) {
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    QtGattPlatform platform({1000, 1000, 1000});
+
+    // Nothing serves the stand-in while this thread waits.
+    const auto start = Clock::now();
+    EXPECT_FALSE(platform.PresentDevices());
+    const auto first = Clock::now();
+    EXPECT_FALSE(platform.GattServiceInterfacePaths());
+    const auto second = Clock::now();
+    EXPECT_GE(first - start, 1000ms);
+    EXPECT_LT(second - first, 500ms);
+
+    std::optional<std::vector<BluetoothDevice>> devices;
+    WhileServing([&] {
+        for (int i = 0; i < 500 && !devices; ++i) {
+            devices = platform.PresentDevices();
+            if (!devices)
+                std::this_thread::sleep_for(10ms);
+        }
+    });
+    ASSERT_TRUE(devices);
+    EXPECT_EQ(devices->size(), 3u);
 }
 
 } // namespace
