@@ -572,16 +572,11 @@ std::unique_ptr<GattServiceInterface> QtGattPlatform::Open(const std::string& pa
     const QString address = QString::fromStdString(parts->address);
     const QBluetoothUuid uuid = ToQtUuid(parts->service);
     Worker& worker = *m_worker;
-    const bool open = worker
-                          .Call<bool>(worker.timeouts.openMs,
-                                      [&worker, address, uuid](ReplyPtr<bool> reply) {
-                                          worker.EnsureService(address, uuid,
-                                                               [reply](QLowEnergyService* service) {
-                                                                   reply->Set(service != nullptr);
-                                                               });
-                                      })
-                          .value_or(false);
-    if (!open)
+    const auto ensure = [&worker, address, uuid](ReplyPtr<bool> reply) {
+        worker.EnsureService(
+            address, uuid, [reply](QLowEnergyService* service) { reply->Set(service != nullptr); });
+    };
+    if (!worker.Call<bool>(worker.timeouts.openMs, ensure).value_or(false))
         return nullptr;
     return std::make_unique<QtGattServiceInterface>(worker, address, uuid);
 }
