@@ -29,6 +29,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     {"FR.xml", "Français"},
     {"ES.xml", "Español"},
     {"IT.xml", "Italiano"},
+    {"PT.xml", "Português"},
 };
 // clang-format on
 
