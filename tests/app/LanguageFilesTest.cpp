@@ -30,6 +30,7 @@ constexpr LanguageFile kLanguageFiles[] = {
     {"ES.xml", "Español"},
     {"IT.xml", "Italiano"},
     {"PT.xml", "Português"},
+    {"JP.xml", "日本語"},
 };
 // clang-format on
 
