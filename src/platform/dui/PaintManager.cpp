@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
-#include <QTimer>
 
 namespace velqor::dui {
 
@@ -56,7 +55,7 @@ CPaintManagerUI::CPaintManagerUI() {
 
 CPaintManagerUI::~CPaintManagerUI() {
     for (const Timer& t : m_timers)
-        delete t.timer;
+        win::KillTimer(m_hWnd, t.windowId);
     m_timers.clear();
     CControlUI* root = m_pRoot;
     m_pRoot = nullptr;
@@ -242,6 +241,25 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     }
 }
 
+void CPaintManagerUI::MoveFocus(bool forward) {
+    if (!m_pRoot)
+        return;
+    QList<CControlUI*> order;
+    m_pRoot->VisitTree([&](CControlUI* c) {
+        if (c->IsFocusable() && c->IsVisible() && c->IsEnabled())
+            order.append(c);
+    });
+    if (order.isEmpty())
+        return;
+    const qsizetype at = order.indexOf(m_pFocus);
+    qsizetype next = 0;
+    if (at >= 0)
+        next = (at + (forward ? 1 : order.size() - 1)) % order.size();
+    else if (!forward)
+        next = order.size() - 1;
+    SetFocus(order[next]);
+}
+
 void CPaintManagerUI::NeedUpdate() {
     m_updateNeeded = true;
     if (m_host && !m_inLayout)
@@ -347,24 +365,23 @@ const QImage* CPaintManagerUI::GetImage(const QString& name) {
 }
 
 bool CPaintManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapseMs) {
-    if (!control)
+    if (!control || !m_hWnd)
         return false;
-    KillTimer(control, id);
-    auto* timer = new QTimer;
-    timer->setInterval(static_cast<int>(elapseMs));
-    QObject::connect(timer, &QTimer::timeout, [this, control, id] {
-        SendNotify(control, QString::fromLatin1(DUI_MSGTYPE_TIMER), id, 0);
-    });
-    m_timers.append({control, id, timer});
-    timer->start();
+    for (const Timer& t : m_timers) {
+        if (t.control == control && t.id == id)
+            return win::SetTimer(m_hWnd, t.windowId, elapseMs);
+    }
+    const UINT_PTR windowId = m_nextTimerId++;
+    if (!win::SetTimer(m_hWnd, windowId, elapseMs))
+        return false;
+    m_timers.append({control, id, windowId});
     return true;
 }
 
 bool CPaintManagerUI::KillTimer(CControlUI* control, UINT id) {
     for (qsizetype i = 0; i < m_timers.size(); ++i) {
         if (m_timers[i].control == control && m_timers[i].id == id) {
-            m_timers[i].timer->deleteLater();
-            m_timers[i].timer->stop();
+            win::KillTimer(m_hWnd, m_timers[i].windowId);
             m_timers.removeAt(i);
             return true;
         }
@@ -375,11 +392,22 @@ bool CPaintManagerUI::KillTimer(CControlUI* control, UINT id) {
 void CPaintManagerUI::KillTimer(CControlUI* control) {
     for (qsizetype i = m_timers.size() - 1; i >= 0; --i) {
         if (m_timers[i].control == control) {
-            m_timers[i].timer->stop();
-            m_timers[i].timer->deleteLater();
+            win::KillTimer(m_hWnd, m_timers[i].windowId);
             m_timers.removeAt(i);
         }
     }
+}
+
+bool CPaintManagerUI::OnWindowTimer(UINT_PTR windowTimerId) {
+    if (windowTimerId < kControlTimerBase)
+        return false;
+    for (const Timer& t : m_timers) {
+        if (t.windowId == windowTimerId) {
+            SendNotify(t.control, QString::fromLatin1(DUI_MSGTYPE_TIMER), t.id, 0);
+            return true;
+        }
+    }
+    return false;
 }
 
 QString CPaintManagerUI::GetInstancePath() {

@@ -319,6 +319,8 @@ LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     result = HandleCustomMessage(message, wParam, lParam, handled);
     if (handled)
         return result;
+    if (message == win::WM_TIMER && m_pm.OnWindowTimer(wParam))
+        return 0;
     return CWindowWnd::HandleMessage(message, wParam, lParam);
 }
 
