@@ -14,7 +14,7 @@ QString CColorPaletteUI::GetClass() const {
 }
 
 void* CColorPaletteUI::GetInterface(const QString& name) {
-    if (name == u"ColorPalette")
+    if (name == QLatin1String("ColorPalette"))
         return this;
     return CControlUI::GetInterface(name);
 }
@@ -129,14 +129,14 @@ void CColorPaletteUI::DoPaint(QPainter& painter, const QRect& dirty) {
 }
 
 bool CColorPaletteUI::SetAttribute(const QString& name, const QString& value) {
-    if (name == u"barheight") {
+    if (name == QLatin1String("barheight")) {
         const auto v = ParseInt(value);
         if (!v)
             return false;
         m_barHeight = *v;
         return true;
     }
-    if (name == u"selectcolor") {
+    if (name == QLatin1String("selectcolor")) {
         const auto c = ParseColor(value);
         if (!c)
             return false;

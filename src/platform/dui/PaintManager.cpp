@@ -47,6 +47,23 @@ QSet<const CControlUI*>& Reaped() {
     return reaped;
 }
 
+int dispatchDepth = 0;
+
+// While one lives, destroyed controls are remembered in Reaped().
+class DispatchScope {
+public:
+    DispatchScope() {
+        if (dispatchDepth++ == 0)
+            Reaped().clear();
+    }
+    ~DispatchScope() {
+        if (--dispatchDepth == 0)
+            Reaped().clear();
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+};
+
 } // namespace
 
 CPaintManagerUI::CPaintManagerUI() {
@@ -145,7 +162,8 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
     m_sliders.removeOne(control);
     if (m_pRoot == control)
         m_pRoot = nullptr;
-    Reaped().insert(control);
+    if (dispatchDepth > 0)
+        Reaped().insert(control);
 }
 
 void CPaintManagerUI::OnControlHidden(CControlUI* control) {
@@ -291,7 +309,7 @@ void CPaintManagerUI::UpdateLayout() {
 
 void CPaintManagerUI::ReportSliderPositions() {
     const auto sliders = m_sliders;
-    Reaped().clear();
+    DispatchScope scope;
     for (CControlUI* slider : sliders) {
         if (!Reaped().contains(slider))
             static_cast<CSliderUI*>(slider)->ReportThumbPosition();
@@ -347,6 +365,8 @@ void CPaintManagerUI::AddDefaultAttributeList(const QString& className, Attribut
 }
 
 const AttributeList* CPaintManagerUI::GetDefaultAttributeList(const QString& className) const {
+    if (m_defaults.isEmpty())
+        return nullptr;
     const auto it = m_defaults.constFind(className.toLower());
     return it == m_defaults.constEnd() ? nullptr : &*it;
 }
@@ -458,7 +478,7 @@ void CPaintManagerUI::SetHot(CControlUI* control, const QPoint& pt) {
     const QList<CControlUI*> old = m_hotChain;
     m_hotChain = chain;
     m_pHot = control;
-    Reaped().clear();
+    DispatchScope scope;
     for (auto it = old.crbegin(); it != old.crend(); ++it) {
         CControlUI* c = *it;
         if (chain.contains(c) || Reaped().contains(c))
@@ -525,7 +545,7 @@ bool CPaintManagerUI::OnButtonDown(const QPoint& pt, Qt::MouseButton button, boo
     CControlUI* focusTarget = hit;
     while (focusTarget && !focusTarget->IsFocusable())
         focusTarget = focusTarget->GetParent();
-    Reaped().clear();
+    DispatchScope scope;
     SetFocus(focusTarget);
     if (hit && Reaped().contains(hit))
         hit = nullptr;
