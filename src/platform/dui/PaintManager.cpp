@@ -510,6 +510,12 @@ void CPaintManagerUI::OnMouseMove(const QPoint& pt) {
     e.Type = UIEVENT_MOUSEMOVE;
     e.ptMouse = pt;
     if (m_pCapture) {
+        // The pressed control looks hot only while the pointer is over it.
+        const bool over = m_pCapture->GetPos().contains(pt);
+        if (over != m_pCapture->m_bHot) {
+            m_pCapture->m_bHot = over;
+            m_pCapture->Invalidate();
+        }
         e.pSender = m_pCapture;
         m_pCapture->DoEvent(e);
         return;
