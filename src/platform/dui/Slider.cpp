@@ -243,9 +243,7 @@ void CSliderUI::DoEvent(TEventUI& event) {
 }
 
 void CSliderUI::PaintStatusImage(QPainter& painter) {
-    QRect track = TrackRect();
-    const int half = m_thumbSize.width() / 2;
-    track.adjust(half, 0, -half, 0);
+    const QRect track = TrackRect();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
