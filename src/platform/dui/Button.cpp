@@ -134,7 +134,7 @@ quint32 CButtonUI::CurrentTextColor() const {
     return CLabelUI::CurrentTextColor();
 }
 
-bool CButtonUI::SetAttribute(const QString& name, const QString& value) {
+bool CButtonUI::ApplyAttribute(const QString& name, const QString& value) {
     if (name == QLatin1String("normalimage"))
         m_sNormalImage = value;
     else if (name == QLatin1String("hotimage"))
@@ -162,7 +162,7 @@ bool CButtonUI::SetAttribute(const QString& name, const QString& value) {
     else if (name == QLatin1String("pushedtextcolor"))
         return AssignColor(value, m_dwPushedTextColor);
     else
-        return CLabelUI::SetAttribute(name, value);
+        return CLabelUI::ApplyAttribute(name, value);
     return true;
 }
 
@@ -349,7 +349,7 @@ quint32 COptionUI::CurrentTextColor() const {
     return CButtonUI::CurrentTextColor();
 }
 
-bool COptionUI::SetAttribute(const QString& name, const QString& value) {
+bool COptionUI::ApplyAttribute(const QString& name, const QString& value) {
     if (name == QLatin1String("group")) {
         SetGroup(value);
     } else if (name == QLatin1String("selected")) {
@@ -383,7 +383,7 @@ bool COptionUI::SetAttribute(const QString& name, const QString& value) {
         if (m_indicator != Indicator::None)
             m_uTextStyle = (m_uTextStyle & ~(DT_CENTER | DT_RIGHT));
     } else {
-        return CButtonUI::SetAttribute(name, value);
+        return CButtonUI::ApplyAttribute(name, value);
     }
     return true;
 }

@@ -128,7 +128,7 @@ void CColorPaletteUI::DoPaint(QPainter& painter, const QRect& dirty) {
     painter.restore();
 }
 
-bool CColorPaletteUI::SetAttribute(const QString& name, const QString& value) {
+bool CColorPaletteUI::ApplyAttribute(const QString& name, const QString& value) {
     if (name == QLatin1String("barheight")) {
         const auto v = ParseInt(value);
         if (!v)
@@ -143,7 +143,7 @@ bool CColorPaletteUI::SetAttribute(const QString& name, const QString& value) {
         SetSelectColor(*c);
         return true;
     }
-    return CControlUI::SetAttribute(name, value);
+    return CControlUI::ApplyAttribute(name, value);
 }
 
 } // namespace velqor::dui

@@ -282,7 +282,7 @@ void CContainerUI::DoPaint(QPainter& painter, const QRect& dirty) {
     PaintBorder(painter);
 }
 
-bool CContainerUI::SetAttribute(const QString& name, const QString& value) {
+bool CContainerUI::ApplyAttribute(const QString& name, const QString& value) {
     if (name == QLatin1String("inset")) {
         return AssignFour(value, m_rcInset);
     } else if (name == QLatin1String("childpadding")) {
@@ -307,7 +307,7 @@ bool CContainerUI::SetAttribute(const QString& name, const QString& value) {
         else
             return false;
     } else {
-        return CControlUI::SetAttribute(name, value);
+        return CControlUI::ApplyAttribute(name, value);
     }
     return true;
 }
@@ -488,7 +488,7 @@ void CTabLayoutUI::RemoveAll() {
     m_iCurSel = 0;
 }
 
-bool CTabLayoutUI::SetAttribute(const QString& name, const QString& value) {
+bool CTabLayoutUI::ApplyAttribute(const QString& name, const QString& value) {
     if (name == QLatin1String("selectedid")) {
         const auto v = ParseInt(value);
         if (!v)
@@ -497,7 +497,7 @@ bool CTabLayoutUI::SetAttribute(const QString& name, const QString& value) {
         ApplySelection();
         return true;
     }
-    return CContainerUI::SetAttribute(name, value);
+    return CContainerUI::ApplyAttribute(name, value);
 }
 
 } // namespace velqor::dui

@@ -343,6 +343,14 @@ void CControlUI::VisitTree(const std::function<void(CControlUI*)>& visit) {
 }
 
 bool CControlUI::SetAttribute(const QString& name, const QString& value) {
+    if (!ApplyAttribute(name, value))
+        return false;
+    if (m_pManager)
+        m_pManager->NeedUpdate();
+    return true;
+}
+
+bool CControlUI::ApplyAttribute(const QString& name, const QString& value) {
     if (name == QLatin1String("name")) {
         SetName(value);
     } else if (name == QLatin1String("text")) {

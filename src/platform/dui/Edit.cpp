@@ -88,7 +88,7 @@ void CEditUI::PaintText(QPainter& painter) {
              CurrentTextColor(), m_iFont, m_uTextStyle, false);
 }
 
-bool CEditUI::SetAttribute(const QString& name, const QString& value) {
+bool CEditUI::ApplyAttribute(const QString& name, const QString& value) {
     if (name == QLatin1String("maxchar")) {
         return AssignInt(value, m_iMaxChar);
     } else if (name == QLatin1String("readonly")) {
@@ -100,7 +100,7 @@ bool CEditUI::SetAttribute(const QString& name, const QString& value) {
     } else if (name == QLatin1String("prompttext")) {
         m_sPrompt = value;
     } else {
-        return CLabelUI::SetAttribute(name, value);
+        return CLabelUI::ApplyAttribute(name, value);
     }
     return true;
 }

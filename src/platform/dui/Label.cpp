@@ -71,7 +71,7 @@ void CLabelUI::PaintText(QPainter& painter) {
     DrawLabelText(painter, m_rcItem, GetText());
 }
 
-bool CLabelUI::SetAttribute(const QString& name, const QString& value) {
+bool CLabelUI::ApplyAttribute(const QString& name, const QString& value) {
     if (name == QLatin1String("textcolor") || name == QLatin1String("disabledtextcolor")) {
         return AssignColor(
             value, (name == QLatin1String("textcolor") ? m_dwTextColor : m_dwDisabledTextColor));
@@ -114,7 +114,7 @@ bool CLabelUI::SetAttribute(const QString& name, const QString& value) {
         else
             m_uTextStyle = (m_uTextStyle | DT_SINGLELINE) & ~DT_WORDBREAK;
     } else {
-        return CControlUI::SetAttribute(name, value);
+        return CControlUI::ApplyAttribute(name, value);
     }
     return true;
 }

@@ -220,12 +220,12 @@ void CListUI::DoEvent(TEventUI& event) {
     CVerticalLayoutUI::DoEvent(event);
 }
 
-bool CListUI::SetAttribute(const QString& name, const QString& value) {
+bool CListUI::ApplyAttribute(const QString& name, const QString& value) {
     bool known = false;
     const bool ok = SetListStyleAttribute(m_style, name, value, known);
     if (known)
         return ok;
-    return CVerticalLayoutUI::SetAttribute(name, value);
+    return CVerticalLayoutUI::ApplyAttribute(name, value);
 }
 
 // ---- combo box ----
@@ -500,7 +500,7 @@ void CComboUI::DoPaint(QPainter& painter, const QRect& dirty) {
     PaintBorder(painter);
 }
 
-bool CComboUI::SetAttribute(const QString& name, const QString& value) {
+bool CComboUI::ApplyAttribute(const QString& name, const QString& value) {
     bool known = false;
     const bool ok = SetListStyleAttribute(m_style, name, value, known);
     if (known)
@@ -520,7 +520,7 @@ bool CComboUI::SetAttribute(const QString& name, const QString& value) {
             return false;
         m_iInitialSel = *v; // applied when that row is added
     } else {
-        return CContainerUI::SetAttribute(name, value);
+        return CContainerUI::ApplyAttribute(name, value);
     }
     return true;
 }

@@ -61,7 +61,7 @@ void CMenuElementUI::SetChecked(bool on) {
     Invalidate();
 }
 
-bool CMenuElementUI::SetAttribute(const QString& name, const QString& value) {
+bool CMenuElementUI::ApplyAttribute(const QString& name, const QString& value) {
     if (name == QLatin1String("icon")) {
         m_icon = value;
         return true;
@@ -73,7 +73,7 @@ bool CMenuElementUI::SetAttribute(const QString& name, const QString& value) {
         m_checked = *b;
         return true;
     }
-    return CButtonUI::SetAttribute(name, value);
+    return CButtonUI::ApplyAttribute(name, value);
 }
 
 void CMenuElementUI::PaintStatusImage(QPainter& painter) {

@@ -87,7 +87,7 @@ void CProgressUI::PaintStatusImage(QPainter& painter) {
     painter.restore();
 }
 
-bool CProgressUI::SetAttribute(const QString& name, const QString& value) {
+bool CProgressUI::ApplyAttribute(const QString& name, const QString& value) {
     if (name == QLatin1String("min") || name == QLatin1String("max") ||
         name == QLatin1String("value") || name == QLatin1String("trackheight")) {
         const auto v = ParseInt(value);
@@ -112,7 +112,7 @@ bool CProgressUI::SetAttribute(const QString& name, const QString& value) {
     } else if (name == QLatin1String("foreimage")) {
         m_sForeImage = value;
     } else {
-        return CLabelUI::SetAttribute(name, value);
+        return CLabelUI::ApplyAttribute(name, value);
     }
     return true;
 }
@@ -270,7 +270,7 @@ void CSliderUI::PaintStatusImage(QPainter& painter) {
     painter.restore();
 }
 
-bool CSliderUI::SetAttribute(const QString& name, const QString& value) {
+bool CSliderUI::ApplyAttribute(const QString& name, const QString& value) {
     if (name == QLatin1String("thumbsize")) {
         return AssignSize(value, m_thumbSize);
     } else if (name == QLatin1String("thumbimage")) {
@@ -281,7 +281,7 @@ bool CSliderUI::SetAttribute(const QString& name, const QString& value) {
             return false;
         m_nStep = qMax(1, *v);
     } else {
-        return CProgressUI::SetAttribute(name, value);
+        return CProgressUI::ApplyAttribute(name, value);
     }
     return true;
 }
