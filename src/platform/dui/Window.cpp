@@ -222,6 +222,12 @@ void CWindowWnd::SetWindowTitle(const QString& title) {
         m_widget->setWindowTitle(title);
 }
 
+void CWindowWnd::UpdateWindow() {
+    m_pm.UpdateLayout();
+    if (m_widget && m_widget->isVisible())
+        m_widget->repaint();
+}
+
 void CWindowWnd::SetIcon(const QIcon& icon) {
     if (m_widget)
         m_widget->setWindowIcon(icon);

@@ -57,6 +57,8 @@ public:
     void Restore();
     void BringToFront();
     void SetWindowTitle(const QString& title);
+    // Lays out and paints now, not at the next turn of the event loop.
+    void UpdateWindow();
     void SetIcon(const QIcon& icon);
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
