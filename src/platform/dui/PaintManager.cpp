@@ -479,28 +479,24 @@ void CPaintManagerUI::SetHot(CControlUI* control, const QPoint& pt) {
     m_hotChain = chain;
     m_pHot = control;
     DispatchScope scope;
-    for (auto it = old.crbegin(); it != old.crend(); ++it) {
-        CControlUI* c = *it;
-        if (chain.contains(c) || Reaped().contains(c))
-            continue;
+    auto deliver = [&](CControlUI* c, EventType type, const char* notification) {
+        if (Reaped().contains(c))
+            return;
         TEventUI e;
-        e.Type = UIEVENT_MOUSELEAVE;
+        e.Type = type;
         e.pSender = c;
         e.ptMouse = pt;
         c->DoEvent(e);
         if (!Reaped().contains(c))
-            SendNotify(c, QString::fromLatin1(DUI_MSGTYPE_MOUSELEAVE));
+            SendNotify(c, QString::fromLatin1(notification));
+    };
+    for (auto it = old.crbegin(); it != old.crend(); ++it) {
+        if (!chain.contains(*it))
+            deliver(*it, UIEVENT_MOUSELEAVE, DUI_MSGTYPE_MOUSELEAVE);
     }
     for (CControlUI* c : chain) {
-        if (old.contains(c) || Reaped().contains(c))
-            continue;
-        TEventUI e;
-        e.Type = UIEVENT_MOUSEENTER;
-        e.pSender = c;
-        e.ptMouse = pt;
-        c->DoEvent(e);
-        if (!Reaped().contains(c))
-            SendNotify(c, QString::fromLatin1(DUI_MSGTYPE_MOUSEENTER));
+        if (!old.contains(c))
+            deliver(c, UIEVENT_MOUSEENTER, DUI_MSGTYPE_MOUSEENTER);
     }
 }
 

@@ -35,6 +35,12 @@ void SendMouse(QWidget* host, QEvent::Type type, QPoint at, Qt::MouseButton butt
     QApplication::sendEvent(host, &event);
 }
 
+// Moves the pointer onto at and presses the left button there.
+void MoveAndPress(QWidget* host, QPoint at) {
+    SendMouse(host, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    SendMouse(host, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+}
+
 } // namespace
 
 void Layout(CPaintManagerUI& manager) {
@@ -54,8 +60,7 @@ bool Click(CPaintManagerUI& manager, const QString& name) {
     if (!Centre(manager, name, at))
         return false;
     QWidget* host = Host(manager);
-    SendMouse(host, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-    SendMouse(host, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    MoveAndPress(host, at);
     SendMouse(host, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     return true;
 }
@@ -107,8 +112,7 @@ bool Drag(CPaintManagerUI& manager, const QString& name, int dx, int dy) {
     if (!Centre(manager, name, at))
         return false;
     QWidget* host = Host(manager);
-    SendMouse(host, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-    SendMouse(host, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    MoveAndPress(host, at);
     constexpr int steps = 4;
     for (int i = 1; i <= steps; ++i)
         SendMouse(host, QEvent::MouseMove, at + QPoint(dx * i / steps, dy * i / steps),
