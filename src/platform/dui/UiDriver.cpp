@@ -2,6 +2,7 @@
 
 #include "platform/dui/Control.h"
 #include "platform/dui/HostWidget.h"
+#include "platform/dui/List.h"
 #include "platform/dui/PaintManager.h"
 #include "platform/dui/Window.h"
 
@@ -129,6 +130,20 @@ bool Wheel(CPaintManagerUI& manager, const QString& name, int delta) {
     QWheelEvent event(QPointF(at), QPointF(host->mapToGlobal(at)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(host, &event);
+    return true;
+}
+
+bool ChooseComboItem(CPaintManagerUI& manager, const QString& name, int index) {
+    auto* combo = dynamic_cast<CComboUI*>(manager.FindControl(name));
+    if (!combo || index < 0 || index >= combo->GetCount() || !Click(manager, name))
+        return false;
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!combo->IsDroppedDown() || !popup)
+        return false;
+    const int rowHeight = combo->GetItemStyle().height;
+    const QPoint at(popup->width() / 2, 4 + index * rowHeight + rowHeight / 2);
+    MoveAndPress(popup, at);
+    SendMouse(popup, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     return true;
 }
 

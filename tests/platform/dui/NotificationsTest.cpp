@@ -165,6 +165,14 @@ TEST_F(Notifications, ListRowClickSelectsAndRemovalIsSilent) {
     EXPECT_EQ(window.seen, (std::vector<Seen>{{"setfocus", "list", 0}, {"itemselect", "list", 1}}));
 }
 
+TEST_F(Notifications, AComboRowChosenInTheDropDownIsSelectedWithNotice) {
+    ASSERT_TRUE(driver::ChooseComboItem(pm, "combo", 2));
+    EXPECT_EQ(window.Get<CComboUI>("combo")->GetText(), "C");
+    EXPECT_FALSE(window.Get<CComboUI>("combo")->IsDroppedDown());
+    EXPECT_EQ(window.seen,
+              (std::vector<Seen>{{"setfocus", "combo", 0}, {"itemselect", "combo", 2}}));
+}
+
 TEST_F(Notifications, ComboAndListFollowTheArrowKeys) {
     driver::Click(pm, "row_0");
     driver::PressKey(pm, Qt::Key_Down);
