@@ -118,7 +118,8 @@ UINT CWindowWnd::ShowModal() {
         return 0;
     auto run = std::make_shared<ModalRun>();
     m_modal = run;
-    m_widget->setWindowModality(Qt::ApplicationModal);
+    // Like an owned dialog, it blocks its owner only; a window without one blocks nothing.
+    m_widget->setWindowModality(m_widget->parentWidget() ? Qt::WindowModal : Qt::NonModal);
     ShowWindow(true, true);
     QEventLoop loop;
     run->loop = &loop;

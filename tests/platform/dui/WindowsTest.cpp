@@ -73,6 +73,7 @@ TEST_F(Windows, ModalRunReturnsTheCloseValueWhileTheOwnerTimerKeepsFiring) {
     dialog.CenterWindow();
     dialog.PostMessage(WM_START_TEST);
     EXPECT_EQ(dialog.ShowModal(), 7u);
+    EXPECT_TRUE(owner.GetWidget()->isEnabled());
     EXPECT_EQ(owner.ticks, 10);
     EXPECT_EQ(finals, 1);
     EXPECT_EQ(dialog.GetHWND(), nullptr);
