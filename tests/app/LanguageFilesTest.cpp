@@ -1,4 +1,5 @@
 #include "app/keys/KeyNames.h"
+#include "model/FunctionCodes.h"
 
 #include <QFile>
 #include <QHash>
@@ -29,6 +30,8 @@ constexpr LanguageFile kLanguageFiles[] = {
     {"FR.xml", "Français"},
     {"ES.xml", "Español"},
     {"IT.xml", "Italiano"},
+    {"PT.xml", "Português"},
+    {"JP.xml", "日本語"},
 };
 // clang-format on
 
@@ -131,13 +134,21 @@ INSTANTIATE_TEST_SUITE_P(
         return QString::fromLatin1(info.param.file).section(u'.', 0, 0).toStdString();
     });
 
-TEST(LanguageFiles, EnglishNamesEveryKey) {
+TEST(LanguageFiles, EnglishHasEveryKeyTheCodeLooksUp) {
     ASSERT_TRUE(English().error.isEmpty()) << English().error.toStdString();
     for (int code = 0; code <= 255; ++code) {
         for (const QString& key : {VirtualKeyTextKey(code), HidUsageTextKey(code)}) {
             if (!key.isEmpty()) {
                 EXPECT_TRUE(English().texts.contains(key)) << code << " " << key.toStdString();
             }
+        }
+    }
+    for (const FunctionCodeInfo& function : FunctionCodeVocabulary()) {
+        const QString key = QString::fromUtf8(function.labelKey.data(),
+                                              static_cast<qsizetype>(function.labelKey.size()));
+        if (!key.isEmpty()) {
+            EXPECT_TRUE(English().texts.contains(key))
+                << int{function.code} << " " << key.toStdString();
         }
     }
 }

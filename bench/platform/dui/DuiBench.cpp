@@ -54,9 +54,12 @@ void BM_FindControlInGrid(benchmark::State& state) {
     CPaintManagerUI pm;
     CDialogBuilder builder;
     pm.AttachDialog(builder.Create(GridSkin(), {}, nullptr, &pm));
+    QStringList names;
+    for (int i = 0; i < kCheckBoxes; ++i)
+        names.append(QStringLiteral("pixel_%1").arg(i));
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(pm.FindControl(QStringLiteral("pixel_%1").arg(i)));
+        benchmark::DoNotOptimize(pm.FindControl(names[i]));
         i = (i + 7919) % kCheckBoxes;
     }
 }

@@ -16,9 +16,9 @@ std::optional<int> ParseInt(QStringView text) {
 
 std::optional<bool> ParseBool(QStringView text) {
     const QStringView t = text.trimmed();
-    if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"1")
+    if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t == QLatin1String("1"))
         return true;
-    if (t.compare(u"false", Qt::CaseInsensitive) == 0 || t == u"0")
+    if (t.compare(u"false", Qt::CaseInsensitive) == 0 || t == QLatin1String("0"))
         return false;
     return std::nullopt;
 }

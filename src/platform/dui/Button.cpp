@@ -24,7 +24,7 @@ QString CButtonUI::GetClass() const {
 }
 
 void* CButtonUI::GetInterface(const QString& name) {
-    if (name == u"Button")
+    if (name == QLatin1String("Button"))
         return this;
     return CLabelUI::GetInterface(name);
 }
@@ -134,35 +134,35 @@ quint32 CButtonUI::CurrentTextColor() const {
     return CLabelUI::CurrentTextColor();
 }
 
-bool CButtonUI::SetAttribute(const QString& name, const QString& value) {
-    if (name == u"normalimage")
+bool CButtonUI::ApplyAttribute(const QString& name, const QString& value) {
+    if (name == QLatin1String("normalimage"))
         m_sNormalImage = value;
-    else if (name == u"hotimage")
+    else if (name == QLatin1String("hotimage"))
         m_sHotImage = value;
-    else if (name == u"pushedimage")
+    else if (name == QLatin1String("pushedimage"))
         m_sPushedImage = value;
-    else if (name == u"disabledimage")
+    else if (name == QLatin1String("disabledimage"))
         m_sDisabledImage = value;
-    else if (name == u"foreimage")
+    else if (name == QLatin1String("foreimage"))
         m_sForeImage = value;
-    else if (name == u"hotforeimage")
+    else if (name == QLatin1String("hotforeimage"))
         m_sHotForeImage = value;
-    else if (name == u"foreimagesize") {
+    else if (name == QLatin1String("foreimagesize")) {
         return AssignSize(value, m_foreImageSize);
-    } else if (name == u"foreimageleft") {
+    } else if (name == QLatin1String("foreimageleft")) {
         return AssignInt(value, m_foreImageLeft);
-    } else if (name == u"hotbkcolor")
+    } else if (name == QLatin1String("hotbkcolor"))
         return AssignColor(value, m_dwHotBkColor);
-    else if (name == u"pushedbkcolor")
+    else if (name == QLatin1String("pushedbkcolor"))
         return AssignColor(value, m_dwPushedBkColor);
-    else if (name == u"disabledbkcolor")
+    else if (name == QLatin1String("disabledbkcolor"))
         return AssignColor(value, m_dwDisabledBkColor);
-    else if (name == u"hottextcolor")
+    else if (name == QLatin1String("hottextcolor"))
         return AssignColor(value, m_dwHotTextColor);
-    else if (name == u"pushedtextcolor")
+    else if (name == QLatin1String("pushedtextcolor"))
         return AssignColor(value, m_dwPushedTextColor);
     else
-        return CLabelUI::SetAttribute(name, value);
+        return CLabelUI::ApplyAttribute(name, value);
     return true;
 }
 
@@ -180,7 +180,7 @@ QString COptionUI::GetClass() const {
 }
 
 void* COptionUI::GetInterface(const QString& name) {
-    if (name == u"Option")
+    if (name == QLatin1String("Option"))
         return this;
     return CButtonUI::GetInterface(name);
 }
@@ -349,41 +349,41 @@ quint32 COptionUI::CurrentTextColor() const {
     return CButtonUI::CurrentTextColor();
 }
 
-bool COptionUI::SetAttribute(const QString& name, const QString& value) {
-    if (name == u"group") {
+bool COptionUI::ApplyAttribute(const QString& name, const QString& value) {
+    if (name == QLatin1String("group")) {
         SetGroup(value);
-    } else if (name == u"selected") {
+    } else if (name == QLatin1String("selected")) {
         const auto b = ParseBool(value);
         if (!b)
             return false;
         Selected(*b, false);
-    } else if (name == u"selectedimage") {
+    } else if (name == QLatin1String("selectedimage")) {
         m_sSelectedImage = value;
-    } else if (name == u"selectedhotimage") {
+    } else if (name == QLatin1String("selectedhotimage")) {
         m_sSelectedHotImage = value;
-    } else if (name == u"selectedforeimage") {
+    } else if (name == QLatin1String("selectedforeimage")) {
         m_sSelectedForeImage = value;
-    } else if (name == u"selectedbkcolor") {
+    } else if (name == QLatin1String("selectedbkcolor")) {
         return AssignColor(value, m_dwSelectedBkColor);
-    } else if (name == u"selectedhotbkcolor") {
+    } else if (name == QLatin1String("selectedhotbkcolor")) {
         return AssignColor(value, m_dwSelectedHotBkColor);
-    } else if (name == u"selectedtextcolor") {
+    } else if (name == QLatin1String("selectedtextcolor")) {
         return AssignColor(value, m_dwSelectedTextColor);
-    } else if (name == u"indicator") {
-        if (value == u"none")
+    } else if (name == QLatin1String("indicator")) {
+        if (value == QLatin1String("none"))
             m_indicator = Indicator::None;
-        else if (value == u"check")
+        else if (value == QLatin1String("check"))
             m_indicator = Indicator::Check;
-        else if (value == u"radio")
+        else if (value == QLatin1String("radio"))
             m_indicator = Indicator::Radio;
-        else if (value == u"switch")
+        else if (value == QLatin1String("switch"))
             m_indicator = Indicator::Switch;
         else
             return false;
         if (m_indicator != Indicator::None)
             m_uTextStyle = (m_uTextStyle & ~(DT_CENTER | DT_RIGHT));
     } else {
-        return CButtonUI::SetAttribute(name, value);
+        return CButtonUI::ApplyAttribute(name, value);
     }
     return true;
 }
@@ -400,7 +400,7 @@ QString CCheckBoxUI::GetClass() const {
 }
 
 void* CCheckBoxUI::GetInterface(const QString& name) {
-    if (name == u"CheckBox")
+    if (name == QLatin1String("CheckBox"))
         return this;
     return COptionUI::GetInterface(name);
 }

@@ -19,7 +19,7 @@ public:
 
     bool Activate() override;
     void DoEvent(TEventUI& event) override;
-    bool SetAttribute(const QString& name, const QString& value) override;
+    bool ApplyAttribute(const QString& name, const QString& value) override;
     bool IsCaptionDraggable() const override { return false; }
 
     void SetNormalImage(const QString& image);
@@ -69,7 +69,7 @@ public:
 
     bool Activate() override;
     void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) override;
-    bool SetAttribute(const QString& name, const QString& value) override;
+    bool ApplyAttribute(const QString& name, const QString& value) override;
 
 protected:
     void PaintBkColor(QPainter& painter) override;

@@ -14,7 +14,7 @@ QString CColorPaletteUI::GetClass() const {
 }
 
 void* CColorPaletteUI::GetInterface(const QString& name) {
-    if (name == u"ColorPalette")
+    if (name == QLatin1String("ColorPalette"))
         return this;
     return CControlUI::GetInterface(name);
 }
@@ -128,22 +128,22 @@ void CColorPaletteUI::DoPaint(QPainter& painter, const QRect& dirty) {
     painter.restore();
 }
 
-bool CColorPaletteUI::SetAttribute(const QString& name, const QString& value) {
-    if (name == u"barheight") {
+bool CColorPaletteUI::ApplyAttribute(const QString& name, const QString& value) {
+    if (name == QLatin1String("barheight")) {
         const auto v = ParseInt(value);
         if (!v)
             return false;
         m_barHeight = *v;
         return true;
     }
-    if (name == u"selectcolor") {
+    if (name == QLatin1String("selectcolor")) {
         const auto c = ParseColor(value);
         if (!c)
             return false;
         SetSelectColor(*c);
         return true;
     }
-    return CControlUI::SetAttribute(name, value);
+    return CControlUI::ApplyAttribute(name, value);
 }
 
 } // namespace velqor::dui

@@ -20,7 +20,7 @@ public:
 
     void DoEvent(TEventUI& event) override;
     void DoPaint(QPainter& painter, const QRect& dirty) override;
-    bool SetAttribute(const QString& name, const QString& value) override;
+    bool ApplyAttribute(const QString& name, const QString& value) override;
     bool IsCaptionDraggable() const override { return false; }
 
 private:

@@ -24,9 +24,9 @@ QString CContainerUI::GetClass() const {
 }
 
 void* CContainerUI::GetInterface(const QString& name) {
-    if (name == u"IContainer")
+    if (name == QLatin1String("IContainer"))
         return static_cast<IContainerUI*>(this);
-    if (name == u"Container")
+    if (name == QLatin1String("Container"))
         return this;
     return CControlUI::GetInterface(name);
 }
@@ -282,32 +282,32 @@ void CContainerUI::DoPaint(QPainter& painter, const QRect& dirty) {
     PaintBorder(painter);
 }
 
-bool CContainerUI::SetAttribute(const QString& name, const QString& value) {
-    if (name == u"inset") {
+bool CContainerUI::ApplyAttribute(const QString& name, const QString& value) {
+    if (name == QLatin1String("inset")) {
         return AssignFour(value, m_rcInset);
-    } else if (name == u"childpadding") {
+    } else if (name == QLatin1String("childpadding")) {
         return AssignInt(value, m_iChildPadding);
-    } else if (name == u"vscrollbar") {
+    } else if (name == QLatin1String("vscrollbar")) {
         const auto v = ParseBool(value);
         if (!v)
             return false;
         m_bVScroll = *v;
-    } else if (name == u"mousechild") {
+    } else if (name == QLatin1String("mousechild")) {
         const auto v = ParseBool(value);
         if (!v)
             return false;
         m_bMouseChildEnabled = *v;
-    } else if (name == u"childalign" || name == u"childvalign") {
-        if (value == u"left" || value == u"top")
+    } else if (name == QLatin1String("childalign") || name == QLatin1String("childvalign")) {
+        if (value == QLatin1String("left") || value == QLatin1String("top"))
             m_childAlign = 0;
-        else if (value == u"center" || value == u"vcenter")
+        else if (value == QLatin1String("center") || value == QLatin1String("vcenter"))
             m_childAlign = 1;
-        else if (value == u"right" || value == u"bottom")
+        else if (value == QLatin1String("right") || value == QLatin1String("bottom"))
             m_childAlign = 2;
         else
             return false;
     } else {
-        return CControlUI::SetAttribute(name, value);
+        return CControlUI::ApplyAttribute(name, value);
     }
     return true;
 }
@@ -408,7 +408,7 @@ QString CVerticalLayoutUI::GetClass() const {
 }
 
 void* CVerticalLayoutUI::GetInterface(const QString& name) {
-    if (name == u"VerticalLayout")
+    if (name == QLatin1String("VerticalLayout"))
         return this;
     return CContainerUI::GetInterface(name);
 }
@@ -422,7 +422,7 @@ QString CHorizontalLayoutUI::GetClass() const {
 }
 
 void* CHorizontalLayoutUI::GetInterface(const QString& name) {
-    if (name == u"HorizontalLayout")
+    if (name == QLatin1String("HorizontalLayout"))
         return this;
     return CContainerUI::GetInterface(name);
 }
@@ -438,7 +438,7 @@ QString CTabLayoutUI::GetClass() const {
 }
 
 void* CTabLayoutUI::GetInterface(const QString& name) {
-    if (name == u"TabLayout")
+    if (name == QLatin1String("TabLayout"))
         return this;
     return CContainerUI::GetInterface(name);
 }
@@ -488,8 +488,8 @@ void CTabLayoutUI::RemoveAll() {
     m_iCurSel = 0;
 }
 
-bool CTabLayoutUI::SetAttribute(const QString& name, const QString& value) {
-    if (name == u"selectedid") {
+bool CTabLayoutUI::ApplyAttribute(const QString& name, const QString& value) {
+    if (name == QLatin1String("selectedid")) {
         const auto v = ParseInt(value);
         if (!v)
             return false;
@@ -497,7 +497,7 @@ bool CTabLayoutUI::SetAttribute(const QString& name, const QString& value) {
         ApplySelection();
         return true;
     }
-    return CContainerUI::SetAttribute(name, value);
+    return CContainerUI::ApplyAttribute(name, value);
 }
 
 } // namespace velqor::dui

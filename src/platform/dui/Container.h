@@ -66,7 +66,7 @@ public:
     void SetPos(const QRect& rc) override;
     void DoEvent(TEventUI& event) override;
     void DoPaint(QPainter& painter, const QRect& dirty) override;
-    bool SetAttribute(const QString& name, const QString& value) override;
+    bool ApplyAttribute(const QString& name, const QString& value) override;
     CControlUI* FindControlAt(const QPoint& pt) override;
     void VisitTree(const std::function<void(CControlUI*)>& visit) override;
     void ReloadText() override;
@@ -125,7 +125,7 @@ public:
     bool AddAt(CControlUI* control, int index) override;
     bool Remove(CControlUI* control) override;
     void RemoveAll() override;
-    bool SetAttribute(const QString& name, const QString& value) override;
+    bool ApplyAttribute(const QString& name, const QString& value) override;
 
 private:
     void ApplySelection();

@@ -22,7 +22,7 @@ QString CControlUI::GetClass() const {
 }
 
 void* CControlUI::GetInterface(const QString& name) {
-    if (name == u"Control")
+    if (name == QLatin1String("Control"))
         return this;
     return nullptr;
 }
@@ -343,52 +343,60 @@ void CControlUI::VisitTree(const std::function<void(CControlUI*)>& visit) {
 }
 
 bool CControlUI::SetAttribute(const QString& name, const QString& value) {
-    if (name == u"name") {
+    if (!ApplyAttribute(name, value))
+        return false;
+    if (m_pManager)
+        m_pManager->NeedUpdate();
+    return true;
+}
+
+bool CControlUI::ApplyAttribute(const QString& name, const QString& value) {
+    if (name == QLatin1String("name")) {
         SetName(value);
-    } else if (name == u"text") {
+    } else if (name == QLatin1String("text")) {
         m_sText = value;
-    } else if (name == u"tooltip") {
+    } else if (name == QLatin1String("tooltip")) {
         m_sToolTip = value;
-    } else if (name == u"resourcetext") {
+    } else if (name == QLatin1String("resourcetext")) {
         return AssignBool(value, m_bResourceText);
-    } else if (name == u"textkey") {
+    } else if (name == QLatin1String("textkey")) {
         m_sText = value;
         m_bResourceText = true;
-    } else if (name == u"userdata") {
+    } else if (name == QLatin1String("userdata")) {
         m_sUserData = value;
-    } else if (name == u"virtualwnd") {
+    } else if (name == QLatin1String("virtualwnd")) {
         m_sVirtualWnd = value;
-    } else if (name == u"width") {
+    } else if (name == QLatin1String("width")) {
         const auto v = ParseInt(value);
         if (!v)
             return false;
         m_cxyFixed.setWidth(*v);
-    } else if (name == u"height") {
+    } else if (name == QLatin1String("height")) {
         const auto v = ParseInt(value);
         if (!v)
             return false;
         m_cxyFixed.setHeight(*v);
-    } else if (name == u"size") {
+    } else if (name == QLatin1String("size")) {
         return AssignSize(value, m_cxyFixed);
-    } else if (name == u"minwidth" || name == u"minheight" || name == u"maxwidth" ||
-               name == u"maxheight") {
+    } else if (name == QLatin1String("minwidth") || name == QLatin1String("minheight") ||
+               name == QLatin1String("maxwidth") || name == QLatin1String("maxheight")) {
         const auto v = ParseInt(value);
         if (!v)
             return false;
-        if (name == u"minwidth")
+        if (name == QLatin1String("minwidth"))
             m_cxyMin.setWidth(*v);
-        else if (name == u"minheight")
+        else if (name == QLatin1String("minheight"))
             m_cxyMin.setHeight(*v);
-        else if (name == u"maxwidth")
+        else if (name == QLatin1String("maxwidth"))
             m_cxyMax.setWidth(*v);
         else
             m_cxyMax.setHeight(*v);
-    } else if (name == u"padding") {
+    } else if (name == QLatin1String("padding")) {
         const auto v = ParseFour(value);
         if (!v)
             return false;
         SetPadding(*v);
-    } else if (name == u"pos") {
+    } else if (name == QLatin1String("pos")) {
         const auto v = ParseFour(value);
         if (!v)
             return false;
@@ -397,30 +405,30 @@ bool CControlUI::SetAttribute(const QString& name, const QString& value) {
             m_cxyFixed.setWidth(v->right() - v->left());
         if (m_cxyFixed.height() == 0)
             m_cxyFixed.setHeight(v->bottom() - v->top());
-    } else if (name == u"float") {
+    } else if (name == QLatin1String("float")) {
         return AssignBool(value, m_bFloat);
-    } else if (name == u"bkcolor") {
+    } else if (name == QLatin1String("bkcolor")) {
         return AssignColor(value, m_dwBackColor);
-    } else if (name == u"bkcolor2") {
+    } else if (name == QLatin1String("bkcolor2")) {
         return AssignColor(value, m_dwBackColor2);
-    } else if (name == u"bordercolor") {
+    } else if (name == QLatin1String("bordercolor")) {
         return AssignColor(value, m_dwBorderColor);
-    } else if (name == u"focusbordercolor") {
+    } else if (name == QLatin1String("focusbordercolor")) {
         return AssignColor(value, m_dwFocusBorderColor);
-    } else if (name == u"bordersize") {
+    } else if (name == QLatin1String("bordersize")) {
         return AssignInt(value, m_nBorderSize);
-    } else if (name == u"borderround") {
+    } else if (name == QLatin1String("borderround")) {
         return AssignInt(value, m_nBorderRound);
-    } else if (name == u"bkimage") {
+    } else if (name == QLatin1String("bkimage")) {
         m_sBkImage = value;
-    } else if (name == u"visible") {
+    } else if (name == QLatin1String("visible")) {
         const auto b = ParseBool(value);
         if (!b)
             return false;
         SetVisible(*b);
-    } else if (name == u"enabled") {
+    } else if (name == QLatin1String("enabled")) {
         return AssignBool(value, m_bEnabled);
-    } else if (name == u"mouse") {
+    } else if (name == QLatin1String("mouse")) {
         return AssignBool(value, m_bMouseEnabled);
     } else {
         return false;

@@ -105,8 +105,9 @@ public:
     virtual void DoInit() {}
     virtual void DoEvent(TEventUI& event);
     virtual void DoPaint(QPainter& painter, const QRect& dirty);
-    // False for an unknown attribute or a value that does not parse.
-    virtual bool SetAttribute(const QString& name, const QString& value);
+    // A skin attribute, at build time or later; false for an unknown attribute or a value
+    // that does not parse. A change on a live control lays the window out again.
+    bool SetAttribute(const QString& name, const QString& value);
 
     void Invalidate();
     void NeedUpdate();
@@ -118,6 +119,8 @@ public:
     virtual void VisitTree(const std::function<void(CControlUI*)>& visit);
 
 protected:
+    // What SetAttribute does for this class; a class passes on the names it does not know.
+    virtual bool ApplyAttribute(const QString& name, const QString& value);
     virtual void PaintBkColor(QPainter& painter);
     virtual void PaintBkImage(QPainter& painter);
     virtual void PaintStatusImage(QPainter& painter);

@@ -70,7 +70,10 @@ private:
     bool ReadDefault();
     std::unique_ptr<CControlUI> ReadControl();
     bool Apply(CControlUI* control, const QString& tag, const QString& name, const QString& value);
-    CControlUI* Create(const QString& tag);
+    CControlUI* Create(const QString& tag, const QString& key);
+    // Tags lower-cased once per distinct tag.
+    const QString& KeyOf(const QString& tag);
+    QHash<QString, QString> m_keys;
 
     QXmlStreamReader& m_xml;
     IDialogBuilderCallback* m_callback;
@@ -79,8 +82,8 @@ private:
     std::unique_ptr<CControlUI> m_root;
 };
 
-CControlUI* Builder::Create(const QString& tag) {
-    const auto it = StandardControls().constFind(tag.toLower());
+CControlUI* Builder::Create(const QString& tag, const QString& key) {
+    const auto it = StandardControls().constFind(key);
     if (it != StandardControls().constEnd())
         return (*it)();
     if (CControlUI* c = CControlFactory::GetInstance()->CreateControl(tag))
@@ -98,14 +101,21 @@ bool Builder::Apply(CControlUI* control, const QString& tag, const QString& name
         QStringLiteral("unknown attribute or bad value %1=\"%2\" on <%3>").arg(name, value, tag));
 }
 
+const QString& Builder::KeyOf(const QString& tag) {
+    auto it = m_keys.find(tag);
+    if (it == m_keys.end())
+        it = m_keys.insert(tag, tag.toLower());
+    return *it;
+}
+
 std::unique_ptr<CControlUI> Builder::ReadControl() {
     const QString tag = m_xml.name().toString();
-    std::unique_ptr<CControlUI> control(Create(tag));
+    const QString key = KeyOf(tag);
+    std::unique_ptr<CControlUI> control(Create(tag, key));
     if (!control) {
         Fail(QStringLiteral("unknown control class <%1>").arg(tag));
         return nullptr;
     }
-    const QString key = tag.toLower();
     const AttributeList* defaults = nullptr;
     const auto local = m_defaults.constFind(key);
     if (local != m_defaults.constEnd())
@@ -118,7 +128,8 @@ std::unique_ptr<CControlUI> Builder::ReadControl() {
                 return nullptr;
         }
     }
-    for (const QXmlStreamAttribute& a : m_xml.attributes()) {
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    for (const QXmlStreamAttribute& a : attributes) {
         if (!Apply(control.get(), tag, a.name().toString(), a.value().toString()))
             return nullptr;
     }
@@ -145,36 +156,36 @@ bool Builder::ReadFont() {
     int id = -1;
     bool shared = false;
     bool isDefault = false;
-    for (const QXmlStreamAttribute& a : attrs) {
+    for (const QXmlStreamAttribute& a : std::as_const(attrs)) {
         const QStringView n = a.name();
         const QString v = a.value().toString();
         std::optional<bool> b;
-        if (n == u"id") {
+        if (n == QLatin1String("id")) {
             const auto i = ParseInt(v);
             if (!i)
                 return Fail(QStringLiteral("bad font id \"%1\"").arg(v));
             id = *i;
-        } else if (n == u"name") {
+        } else if (n == QLatin1String("name")) {
             font.setFamilies(v.split(u',', Qt::SkipEmptyParts));
-        } else if (n == u"size") {
+        } else if (n == QLatin1String("size")) {
             const auto i = ParseInt(v);
             if (!i || *i <= 0)
                 return Fail(QStringLiteral("bad font size \"%1\"").arg(v));
             font.setPixelSize(*i);
-        } else if (n == u"bold" && (b = ParseBool(v))) {
+        } else if (n == QLatin1String("bold") && (b = ParseBool(v))) {
             font.setWeight(*b ? QFont::DemiBold : QFont::Normal);
-        } else if (n == u"weight") {
+        } else if (n == QLatin1String("weight")) {
             const auto i = ParseInt(v);
             if (!i || *i < 1 || *i > 1000)
                 return Fail(QStringLiteral("bad font weight \"%1\"").arg(v));
             font.setWeight(static_cast<QFont::Weight>(*i));
-        } else if (n == u"italic" && (b = ParseBool(v))) {
+        } else if (n == QLatin1String("italic") && (b = ParseBool(v))) {
             font.setItalic(*b);
-        } else if (n == u"underline" && (b = ParseBool(v))) {
+        } else if (n == QLatin1String("underline") && (b = ParseBool(v))) {
             font.setUnderline(*b);
-        } else if (n == u"shared" && (b = ParseBool(v))) {
+        } else if (n == QLatin1String("shared") && (b = ParseBool(v))) {
             shared = *b;
-        } else if (n == u"default" && (b = ParseBool(v))) {
+        } else if (n == QLatin1String("default") && (b = ParseBool(v))) {
             isDefault = *b;
         } else {
             return Fail(
@@ -203,30 +214,32 @@ bool Builder::ReadDefault() {
 }
 
 bool Builder::ReadWindow(bool applyWindow) {
-    for (const QXmlStreamAttribute& a : m_xml.attributes()) {
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    for (const QXmlStreamAttribute& a : attributes) {
         const QStringView n = a.name();
         const QString v = a.value().toString();
         bool ok = true;
-        if (n == u"size") {
+        if (n == QLatin1String("size")) {
             const auto s = ParseSize(v);
             ok = s.has_value();
             if (ok && applyWindow)
                 m_manager->SetInitSize(*s);
-        } else if (n == u"caption") {
+        } else if (n == QLatin1String("caption")) {
             const auto c = ParseFour(v);
             ok = c.has_value();
             if (ok && applyWindow)
                 m_manager->SetCaptionRect(*c);
-        } else if (n == u"roundcorner") {
+        } else if (n == QLatin1String("roundcorner")) {
             const auto r = ParseInt(v);
             ok = r.has_value();
             if (ok && applyWindow)
                 m_manager->SetRoundCorner(*r);
-        } else if (n == u"defaultfontcolor" || n == u"disabledfontcolor") {
+        } else if (n == QLatin1String("defaultfontcolor") ||
+                   n == QLatin1String("disabledfontcolor")) {
             const auto c = ParseColor(v);
             ok = c.has_value();
             if (ok && m_manager) {
-                if (n == u"defaultfontcolor")
+                if (n == QLatin1String("defaultfontcolor"))
                     m_manager->SetDefaultFontColor(*c);
                 else
                     m_manager->SetDefaultDisabledColor(*c);
@@ -314,7 +327,8 @@ bool CDialogBuilder::ParseAttributeList(const QString& text, AttributeList& out)
     QXmlStreamReader xml(QStringLiteral("<a ") + text + QStringLiteral("/>"));
     if (!xml.readNextStartElement())
         return false;
-    for (const QXmlStreamAttribute& a : xml.attributes())
+    const QXmlStreamAttributes attributes = xml.attributes();
+    for (const QXmlStreamAttribute& a : attributes)
         out.emplace_back(a.name().toString(), a.value().toString());
     xml.readNext();
     return !xml.hasError();

@@ -18,7 +18,7 @@ QString CEditUI::GetClass() const {
 }
 
 void* CEditUI::GetInterface(const QString& name) {
-    if (name == u"Edit")
+    if (name == QLatin1String("Edit"))
         return this;
     return CLabelUI::GetInterface(name);
 }
@@ -88,19 +88,19 @@ void CEditUI::PaintText(QPainter& painter) {
              CurrentTextColor(), m_iFont, m_uTextStyle, false);
 }
 
-bool CEditUI::SetAttribute(const QString& name, const QString& value) {
-    if (name == u"maxchar") {
+bool CEditUI::ApplyAttribute(const QString& name, const QString& value) {
+    if (name == QLatin1String("maxchar")) {
         return AssignInt(value, m_iMaxChar);
-    } else if (name == u"readonly") {
+    } else if (name == QLatin1String("readonly")) {
         return AssignBool(value, m_bReadOnly);
-    } else if (name == u"password") {
+    } else if (name == QLatin1String("password")) {
         return AssignBool(value, m_bPassword);
-    } else if (name == u"numberonly") {
+    } else if (name == QLatin1String("numberonly")) {
         return AssignBool(value, m_bNumberOnly);
-    } else if (name == u"prompttext") {
+    } else if (name == QLatin1String("prompttext")) {
         m_sPrompt = value;
     } else {
-        return CLabelUI::SetAttribute(name, value);
+        return CLabelUI::ApplyAttribute(name, value);
     }
     return true;
 }
@@ -110,7 +110,7 @@ QString CRichEditUI::GetClass() const {
 }
 
 void* CRichEditUI::GetInterface(const QString& name) {
-    if (name == u"RichEdit")
+    if (name == QLatin1String("RichEdit"))
         return this;
     return CEditUI::GetInterface(name);
 }

@@ -35,7 +35,7 @@ public:
     void OnUserReturn();
 
     void DoEvent(TEventUI& event) override;
-    bool SetAttribute(const QString& name, const QString& value) override;
+    bool ApplyAttribute(const QString& name, const QString& value) override;
 
 protected:
     void PaintBkColor(QPainter& painter) override;

@@ -81,14 +81,16 @@ void DuiHostWidget::HideLineEdit(CEditUI* edit) {
     if (!m_lineEdit || (edit && edit != m_editing))
         return;
     m_editing = nullptr;
-    m_lineEdit->hide();
+    // Take the keyboard first: hiding a focused child would pass the focus on by itself.
     setFocus(Qt::OtherFocusReason);
+    m_lineEdit->hide();
 }
 
 void DuiHostWidget::ForgetEdit(const void* control) {
     if (m_lineEdit && m_editing &&
         static_cast<const void*>(static_cast<CControlUI*>(m_editing)) == control) {
         m_editing = nullptr;
+        setFocus(Qt::OtherFocusReason);
         m_lineEdit->hide();
     }
 }
@@ -170,6 +172,13 @@ void DuiHostWidget::closeEvent(QCloseEvent* event) {
         event->ignore();
     if (m_window)
         m_window->Close(0);
+}
+
+bool DuiHostWidget::focusNextPrevChild(bool next) {
+    if (!m_manager)
+        return QWidget::focusNextPrevChild(next);
+    m_manager->MoveFocus(next);
+    return true;
 }
 
 bool DuiHostWidget::event(QEvent* event) {

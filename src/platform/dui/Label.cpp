@@ -14,7 +14,7 @@ QString CLabelUI::GetClass() const {
 }
 
 void* CLabelUI::GetInterface(const QString& name) {
-    if (name == u"Label")
+    if (name == QLatin1String("Label"))
         return this;
     return CControlUI::GetInterface(name);
 }
@@ -71,40 +71,41 @@ void CLabelUI::PaintText(QPainter& painter) {
     DrawLabelText(painter, m_rcItem, GetText());
 }
 
-bool CLabelUI::SetAttribute(const QString& name, const QString& value) {
-    if (name == u"textcolor" || name == u"disabledtextcolor") {
-        return AssignColor(value, (name == u"textcolor" ? m_dwTextColor : m_dwDisabledTextColor));
-    } else if (name == u"font") {
+bool CLabelUI::ApplyAttribute(const QString& name, const QString& value) {
+    if (name == QLatin1String("textcolor") || name == QLatin1String("disabledtextcolor")) {
+        return AssignColor(
+            value, (name == QLatin1String("textcolor") ? m_dwTextColor : m_dwDisabledTextColor));
+    } else if (name == QLatin1String("font")) {
         return AssignInt(value, m_iFont);
-    } else if (name == u"textpadding") {
+    } else if (name == QLatin1String("textpadding")) {
         return AssignFour(value, m_rcTextPadding);
-    } else if (name == u"align") {
+    } else if (name == QLatin1String("align")) {
         m_uTextStyle &= ~(DT_CENTER | DT_RIGHT);
-        if (value == u"center")
+        if (value == QLatin1String("center"))
             m_uTextStyle |= DT_CENTER;
-        else if (value == u"right")
+        else if (value == QLatin1String("right"))
             m_uTextStyle |= DT_RIGHT;
-        else if (value != u"left")
+        else if (value != QLatin1String("left"))
             return false;
-    } else if (name == u"valign") {
+    } else if (name == QLatin1String("valign")) {
         m_uTextStyle &= ~(DT_VCENTER | DT_BOTTOM);
-        if (value == u"vcenter" || value == u"center")
+        if (value == QLatin1String("vcenter") || value == QLatin1String("center"))
             m_uTextStyle |= DT_VCENTER;
-        else if (value == u"bottom")
+        else if (value == QLatin1String("bottom"))
             m_uTextStyle |= DT_BOTTOM;
-        else if (value != u"top")
+        else if (value != QLatin1String("top"))
             return false;
-    } else if (name == u"showhtml") {
+    } else if (name == QLatin1String("showhtml")) {
         const auto b = ParseBool(value);
         if (!b)
             return false;
         m_bShowHtml = *b;
-    } else if (name == u"endellipsis") {
+    } else if (name == QLatin1String("endellipsis")) {
         const auto b = ParseBool(value);
         if (!b)
             return false;
         m_uTextStyle = *b ? (m_uTextStyle | DT_END_ELLIPSIS) : (m_uTextStyle & ~DT_END_ELLIPSIS);
-    } else if (name == u"multiline") {
+    } else if (name == QLatin1String("multiline")) {
         const auto b = ParseBool(value);
         if (!b)
             return false;
@@ -113,7 +114,7 @@ bool CLabelUI::SetAttribute(const QString& name, const QString& value) {
         else
             m_uTextStyle = (m_uTextStyle | DT_SINGLELINE) & ~DT_WORDBREAK;
     } else {
-        return CControlUI::SetAttribute(name, value);
+        return CControlUI::ApplyAttribute(name, value);
     }
     return true;
 }
@@ -127,7 +128,7 @@ QString CTextUI::GetClass() const {
 }
 
 void* CTextUI::GetInterface(const QString& name) {
-    if (name == u"Text")
+    if (name == QLatin1String("Text"))
         return this;
     return CLabelUI::GetInterface(name);
 }

@@ -25,7 +25,7 @@ public:
     bool IsShowHtml() const { return m_bShowHtml; }
     void SetShowHtml(bool on = true);
 
-    bool SetAttribute(const QString& name, const QString& value) override;
+    bool ApplyAttribute(const QString& name, const QString& value) override;
 
 protected:
     void PaintText(QPainter& painter) override;

@@ -20,23 +20,23 @@ IListItemUI* AsListItem(CControlUI* control) {
 bool SetListStyleAttribute(ListItemStyle& style, const QString& name, const QString& value,
                            bool& known) {
     known = true;
-    if (name == u"itemfont")
+    if (name == QLatin1String("itemfont"))
         return AssignInt(value, style.font);
-    if (name == u"itemheight")
+    if (name == QLatin1String("itemheight"))
         return AssignInt(value, style.height);
-    if (name == u"itemtextpadding")
+    if (name == QLatin1String("itemtextpadding"))
         return AssignFour(value, style.textPadding);
-    if (name == u"itemround")
+    if (name == QLatin1String("itemround"))
         return AssignInt(value, style.round);
-    if (name == u"itemtextcolor")
+    if (name == QLatin1String("itemtextcolor"))
         return AssignColor(value, style.textColor);
-    if (name == u"itemselectedtextcolor")
+    if (name == QLatin1String("itemselectedtextcolor"))
         return AssignColor(value, style.selectedTextColor);
-    if (name == u"itemhotbkcolor")
+    if (name == QLatin1String("itemhotbkcolor"))
         return AssignColor(value, style.hotBkColor);
-    if (name == u"itemselectedbkcolor")
+    if (name == QLatin1String("itemselectedbkcolor"))
         return AssignColor(value, style.selectedBkColor);
-    if (name == u"itembkcolor")
+    if (name == QLatin1String("itembkcolor"))
         return AssignColor(value, style.bkColor);
     known = false;
     return false;
@@ -82,7 +82,7 @@ QString CListLabelElementUI::GetClass() const {
 }
 
 void* CListLabelElementUI::GetInterface(const QString& name) {
-    if (name == u"ListLabelElement")
+    if (name == QLatin1String("ListLabelElement"))
         return this;
     return CListRowUI<CLabelUI>::GetInterface(name);
 }
@@ -121,7 +121,7 @@ QString CListContainerElementUI::GetClass() const {
 }
 
 void* CListContainerElementUI::GetInterface(const QString& name) {
-    if (name == u"ListContainerElement")
+    if (name == QLatin1String("ListContainerElement"))
         return this;
     return CListRowUI<CHorizontalLayoutUI>::GetInterface(name);
 }
@@ -137,9 +137,9 @@ QString CListUI::GetClass() const {
 }
 
 void* CListUI::GetInterface(const QString& name) {
-    if (name == u"List")
+    if (name == QLatin1String("List"))
         return this;
-    if (name == u"IListOwner")
+    if (name == QLatin1String("IListOwner"))
         return static_cast<IListOwnerUI*>(this);
     return CVerticalLayoutUI::GetInterface(name);
 }
@@ -220,12 +220,12 @@ void CListUI::DoEvent(TEventUI& event) {
     CVerticalLayoutUI::DoEvent(event);
 }
 
-bool CListUI::SetAttribute(const QString& name, const QString& value) {
+bool CListUI::ApplyAttribute(const QString& name, const QString& value) {
     bool known = false;
     const bool ok = SetListStyleAttribute(m_style, name, value, known);
     if (known)
         return ok;
-    return CVerticalLayoutUI::SetAttribute(name, value);
+    return CVerticalLayoutUI::ApplyAttribute(name, value);
 }
 
 // ---- combo box ----
@@ -339,9 +339,9 @@ QString CComboUI::GetClass() const {
 }
 
 void* CComboUI::GetInterface(const QString& name) {
-    if (name == u"Combo")
+    if (name == QLatin1String("Combo"))
         return this;
-    if (name == u"IListOwner")
+    if (name == QLatin1String("IListOwner"))
         return static_cast<IListOwnerUI*>(this);
     return CContainerUI::GetInterface(name);
 }
@@ -500,26 +500,27 @@ void CComboUI::DoPaint(QPainter& painter, const QRect& dirty) {
     PaintBorder(painter);
 }
 
-bool CComboUI::SetAttribute(const QString& name, const QString& value) {
+bool CComboUI::ApplyAttribute(const QString& name, const QString& value) {
     bool known = false;
     const bool ok = SetListStyleAttribute(m_style, name, value, known);
     if (known)
         return ok;
-    if (name == u"dropboxheight") {
+    if (name == QLatin1String("dropboxheight")) {
         return AssignInt(value, m_dropHeight);
-    } else if (name == u"font") {
+    } else if (name == QLatin1String("font")) {
         return AssignInt(value, m_iFont);
-    } else if (name == u"textcolor" || name == u"hotbkcolor") {
-        return AssignColor(value, (name == u"textcolor" ? m_dwTextColor : m_dwHotBkColor));
-    } else if (name == u"textpadding") {
+    } else if (name == QLatin1String("textcolor") || name == QLatin1String("hotbkcolor")) {
+        return AssignColor(value,
+                           (name == QLatin1String("textcolor") ? m_dwTextColor : m_dwHotBkColor));
+    } else if (name == QLatin1String("textpadding")) {
         return AssignFour(value, m_rcTextPadding);
-    } else if (name == u"selectedid") {
+    } else if (name == QLatin1String("selectedid")) {
         const auto v = ParseInt(value);
         if (!v)
             return false;
         m_iInitialSel = *v; // applied when that row is added
     } else {
-        return CContainerUI::SetAttribute(name, value);
+        return CContainerUI::ApplyAttribute(name, value);
     }
     return true;
 }

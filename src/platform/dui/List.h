@@ -126,7 +126,7 @@ public:
     void RemoveAll() override;
     bool SetItemIndex(CControlUI* control, int index) override;
     void DoEvent(TEventUI& event) override;
-    bool SetAttribute(const QString& name, const QString& value) override;
+    bool ApplyAttribute(const QString& name, const QString& value) override;
 
 protected:
     int m_iCurSel = -1;
@@ -166,7 +166,7 @@ public:
     void SetPos(const QRect& rc) override;
     void DoEvent(TEventUI& event) override;
     void DoPaint(QPainter& painter, const QRect& dirty) override;
-    bool SetAttribute(const QString& name, const QString& value) override;
+    bool ApplyAttribute(const QString& name, const QString& value) override;
     CControlUI* FindControlAt(const QPoint& pt) override;
 
 private:

@@ -33,7 +33,7 @@ QString CMenuUI::GetClass() const {
 }
 
 void* CMenuUI::GetInterface(const QString& name) {
-    if (name == u"Menu")
+    if (name == QLatin1String("Menu"))
         return this;
     return CVerticalLayoutUI::GetInterface(name);
 }
@@ -51,7 +51,7 @@ QString CMenuElementUI::GetClass() const {
 }
 
 void* CMenuElementUI::GetInterface(const QString& name) {
-    if (name == u"MenuElement")
+    if (name == QLatin1String("MenuElement"))
         return this;
     return CButtonUI::GetInterface(name);
 }
@@ -61,19 +61,19 @@ void CMenuElementUI::SetChecked(bool on) {
     Invalidate();
 }
 
-bool CMenuElementUI::SetAttribute(const QString& name, const QString& value) {
-    if (name == u"icon") {
+bool CMenuElementUI::ApplyAttribute(const QString& name, const QString& value) {
+    if (name == QLatin1String("icon")) {
         m_icon = value;
         return true;
     }
-    if (name == u"checked") {
+    if (name == QLatin1String("checked")) {
         const auto b = ParseBool(value);
         if (!b)
             return false;
         m_checked = *b;
         return true;
     }
-    return CButtonUI::SetAttribute(name, value);
+    return CButtonUI::ApplyAttribute(name, value);
 }
 
 void CMenuElementUI::PaintStatusImage(QPainter& painter) {

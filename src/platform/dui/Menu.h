@@ -46,7 +46,7 @@ public:
     void* GetInterface(const QString& name) override;
     bool GetChecked() const { return m_checked; }
     void SetChecked(bool on);
-    bool SetAttribute(const QString& name, const QString& value) override;
+    bool ApplyAttribute(const QString& name, const QString& value) override;
 
 protected:
     void PaintStatusImage(QPainter& painter) override;

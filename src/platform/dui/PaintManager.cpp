@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
-#include <QTimer>
 
 namespace velqor::dui {
 
@@ -48,6 +47,23 @@ QSet<const CControlUI*>& Reaped() {
     return reaped;
 }
 
+int dispatchDepth = 0;
+
+// While one lives, destroyed controls are remembered in Reaped().
+class DispatchScope {
+public:
+    DispatchScope() {
+        if (dispatchDepth++ == 0)
+            Reaped().clear();
+    }
+    ~DispatchScope() {
+        if (--dispatchDepth == 0)
+            Reaped().clear();
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+};
+
 } // namespace
 
 CPaintManagerUI::CPaintManagerUI() {
@@ -56,7 +72,7 @@ CPaintManagerUI::CPaintManagerUI() {
 
 CPaintManagerUI::~CPaintManagerUI() {
     for (const Timer& t : m_timers)
-        delete t.timer;
+        win::KillTimer(m_hWnd, t.windowId);
     m_timers.clear();
     CControlUI* root = m_pRoot;
     m_pRoot = nullptr;
@@ -146,7 +162,8 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
     m_sliders.removeOne(control);
     if (m_pRoot == control)
         m_pRoot = nullptr;
-    Reaped().insert(control);
+    if (dispatchDepth > 0)
+        Reaped().insert(control);
 }
 
 void CPaintManagerUI::OnControlHidden(CControlUI* control) {
@@ -242,6 +259,25 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     }
 }
 
+void CPaintManagerUI::MoveFocus(bool forward) {
+    if (!m_pRoot)
+        return;
+    QList<CControlUI*> order;
+    m_pRoot->VisitTree([&](CControlUI* c) {
+        if (c->IsFocusable() && c->IsVisible() && c->IsEnabled())
+            order.append(c);
+    });
+    if (order.isEmpty())
+        return;
+    const qsizetype at = order.indexOf(m_pFocus);
+    qsizetype next = 0;
+    if (at >= 0)
+        next = (at + (forward ? 1 : order.size() - 1)) % order.size();
+    else if (!forward)
+        next = order.size() - 1;
+    SetFocus(order[next]);
+}
+
 void CPaintManagerUI::NeedUpdate() {
     m_updateNeeded = true;
     if (m_host && !m_inLayout)
@@ -273,7 +309,7 @@ void CPaintManagerUI::UpdateLayout() {
 
 void CPaintManagerUI::ReportSliderPositions() {
     const auto sliders = m_sliders;
-    Reaped().clear();
+    DispatchScope scope;
     for (CControlUI* slider : sliders) {
         if (!Reaped().contains(slider))
             static_cast<CSliderUI*>(slider)->ReportThumbPosition();
@@ -329,6 +365,8 @@ void CPaintManagerUI::AddDefaultAttributeList(const QString& className, Attribut
 }
 
 const AttributeList* CPaintManagerUI::GetDefaultAttributeList(const QString& className) const {
+    if (m_defaults.isEmpty())
+        return nullptr;
     const auto it = m_defaults.constFind(className.toLower());
     return it == m_defaults.constEnd() ? nullptr : &*it;
 }
@@ -347,24 +385,23 @@ const QImage* CPaintManagerUI::GetImage(const QString& name) {
 }
 
 bool CPaintManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapseMs) {
-    if (!control)
+    if (!control || !m_hWnd)
         return false;
-    KillTimer(control, id);
-    auto* timer = new QTimer;
-    timer->setInterval(static_cast<int>(elapseMs));
-    QObject::connect(timer, &QTimer::timeout, [this, control, id] {
-        SendNotify(control, QString::fromLatin1(DUI_MSGTYPE_TIMER), id, 0);
-    });
-    m_timers.append({control, id, timer});
-    timer->start();
+    for (const Timer& t : m_timers) {
+        if (t.control == control && t.id == id)
+            return win::SetTimer(m_hWnd, t.windowId, elapseMs);
+    }
+    const UINT_PTR windowId = m_nextTimerId++;
+    if (!win::SetTimer(m_hWnd, windowId, elapseMs))
+        return false;
+    m_timers.append({control, id, windowId});
     return true;
 }
 
 bool CPaintManagerUI::KillTimer(CControlUI* control, UINT id) {
     for (qsizetype i = 0; i < m_timers.size(); ++i) {
         if (m_timers[i].control == control && m_timers[i].id == id) {
-            m_timers[i].timer->deleteLater();
-            m_timers[i].timer->stop();
+            win::KillTimer(m_hWnd, m_timers[i].windowId);
             m_timers.removeAt(i);
             return true;
         }
@@ -375,11 +412,22 @@ bool CPaintManagerUI::KillTimer(CControlUI* control, UINT id) {
 void CPaintManagerUI::KillTimer(CControlUI* control) {
     for (qsizetype i = m_timers.size() - 1; i >= 0; --i) {
         if (m_timers[i].control == control) {
-            m_timers[i].timer->stop();
-            m_timers[i].timer->deleteLater();
+            win::KillTimer(m_hWnd, m_timers[i].windowId);
             m_timers.removeAt(i);
         }
     }
+}
+
+bool CPaintManagerUI::OnWindowTimer(UINT_PTR windowTimerId) {
+    if (windowTimerId < kControlTimerBase)
+        return false;
+    for (const Timer& t : m_timers) {
+        if (t.windowId == windowTimerId) {
+            SendNotify(t.control, QString::fromLatin1(DUI_MSGTYPE_TIMER), t.id, 0);
+            return true;
+        }
+    }
+    return false;
 }
 
 QString CPaintManagerUI::GetInstancePath() {
@@ -430,29 +478,25 @@ void CPaintManagerUI::SetHot(CControlUI* control, const QPoint& pt) {
     const QList<CControlUI*> old = m_hotChain;
     m_hotChain = chain;
     m_pHot = control;
-    Reaped().clear();
-    for (auto it = old.crbegin(); it != old.crend(); ++it) {
-        CControlUI* c = *it;
-        if (chain.contains(c) || Reaped().contains(c))
-            continue;
+    DispatchScope scope;
+    auto deliver = [&](CControlUI* c, EventType type, const char* notification) {
+        if (Reaped().contains(c))
+            return;
         TEventUI e;
-        e.Type = UIEVENT_MOUSELEAVE;
+        e.Type = type;
         e.pSender = c;
         e.ptMouse = pt;
         c->DoEvent(e);
         if (!Reaped().contains(c))
-            SendNotify(c, QString::fromLatin1(DUI_MSGTYPE_MOUSELEAVE));
+            SendNotify(c, QString::fromLatin1(notification));
+    };
+    for (auto it = old.crbegin(); it != old.crend(); ++it) {
+        if (!chain.contains(*it))
+            deliver(*it, UIEVENT_MOUSELEAVE, DUI_MSGTYPE_MOUSELEAVE);
     }
     for (CControlUI* c : chain) {
-        if (old.contains(c) || Reaped().contains(c))
-            continue;
-        TEventUI e;
-        e.Type = UIEVENT_MOUSEENTER;
-        e.pSender = c;
-        e.ptMouse = pt;
-        c->DoEvent(e);
-        if (!Reaped().contains(c))
-            SendNotify(c, QString::fromLatin1(DUI_MSGTYPE_MOUSEENTER));
+        if (!old.contains(c))
+            deliver(c, UIEVENT_MOUSEENTER, DUI_MSGTYPE_MOUSEENTER);
     }
 }
 
@@ -462,6 +506,12 @@ void CPaintManagerUI::OnMouseMove(const QPoint& pt) {
     e.Type = UIEVENT_MOUSEMOVE;
     e.ptMouse = pt;
     if (m_pCapture) {
+        // The pressed control looks hot only while the pointer is over it.
+        const bool over = m_pCapture->GetPos().contains(pt);
+        if (over != m_pCapture->m_bHot) {
+            m_pCapture->m_bHot = over;
+            m_pCapture->Invalidate();
+        }
         e.pSender = m_pCapture;
         m_pCapture->DoEvent(e);
         return;
@@ -497,7 +547,7 @@ bool CPaintManagerUI::OnButtonDown(const QPoint& pt, Qt::MouseButton button, boo
     CControlUI* focusTarget = hit;
     while (focusTarget && !focusTarget->IsFocusable())
         focusTarget = focusTarget->GetParent();
-    Reaped().clear();
+    DispatchScope scope;
     SetFocus(focusTarget);
     if (hit && Reaped().contains(hit))
         hit = nullptr;

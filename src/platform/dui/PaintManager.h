@@ -19,7 +19,6 @@
 #include <vector>
 
 class QPainter;
-class QTimer;
 
 namespace velqor::dui {
 
@@ -69,6 +68,8 @@ public:
 
     CControlUI* GetFocus() const { return m_pFocus; }
     void SetFocus(CControlUI* control);
+    // Tab and Shift+Tab: the next visible, enabled control that takes the focus, in tree order.
+    void MoveFocus(bool forward);
 
     void NeedUpdate();
     void Invalidate();
@@ -102,10 +103,15 @@ public:
     static void RemoveImage(const QString& name);
     static const QImage* GetImage(const QString& name);
 
-    // Control timers, reported as "timer" notifications with wParam = id.
+    // Control timers: window timers of this manager's window (so they follow the program's
+    // clock and run in modal loops), reported as "timer" notifications with wParam = id.
     bool SetTimer(CControlUI* control, UINT id, UINT elapseMs);
     bool KillTimer(CControlUI* control, UINT id);
     void KillTimer(CControlUI* control);
+    // The window's WM_TIMER: true when it was a control timer.
+    bool OnWindowTimer(UINT_PTR windowTimerId);
+    // Window timer ids from here up belong to control timers.
+    static constexpr UINT_PTR kControlTimerBase = 0x7F000000;
 
     // Frees a menu command record handed over with WM_MENU_COMMAND.
     static void DeletePtr(MenuCmd* record);
@@ -161,9 +167,10 @@ private:
     struct Timer {
         CControlUI* control;
         UINT id;
-        QTimer* timer;
+        UINT_PTR windowId;
     };
     QList<Timer> m_timers;
+    UINT_PTR m_nextTimerId = kControlTimerBase;
     QSize m_initSize;
     QMargins m_caption;
     int m_roundCorner = 0;

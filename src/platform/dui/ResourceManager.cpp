@@ -43,12 +43,12 @@ bool CResourceManager::LoadLanguage(const QString& file) {
     }
     QXmlStreamReader xml(&f);
     QHash<QString, QString> texts;
-    if (!xml.readNextStartElement() || xml.name() != u"Language") {
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("Language")) {
         if (!xml.hasError())
             xml.raiseError(QStringLiteral("the root element is not <Language>"));
     } else {
         while (xml.readNextStartElement()) {
-            if (xml.name() != u"Text") {
+            if (xml.name() != QLatin1String("Text")) {
                 xml.raiseError(QStringLiteral("unknown element <%1>").arg(xml.name()));
                 break;
             }

@@ -17,7 +17,7 @@ QString CProgressUI::GetClass() const {
 }
 
 void* CProgressUI::GetInterface(const QString& name) {
-    if (name == u"Progress")
+    if (name == QLatin1String("Progress"))
         return this;
     return CLabelUI::GetInterface(name);
 }
@@ -87,30 +87,32 @@ void CProgressUI::PaintStatusImage(QPainter& painter) {
     painter.restore();
 }
 
-bool CProgressUI::SetAttribute(const QString& name, const QString& value) {
-    if (name == u"min" || name == u"max" || name == u"value" || name == u"trackheight") {
+bool CProgressUI::ApplyAttribute(const QString& name, const QString& value) {
+    if (name == QLatin1String("min") || name == QLatin1String("max") ||
+        name == QLatin1String("value") || name == QLatin1String("trackheight")) {
         const auto v = ParseInt(value);
         if (!v)
             return false;
-        if (name == u"min")
+        if (name == QLatin1String("min"))
             m_nMin = *v;
-        else if (name == u"max")
+        else if (name == QLatin1String("max"))
             m_nMax = *v;
-        else if (name == u"value")
+        else if (name == QLatin1String("value"))
             m_nValue = *v;
         else
             m_trackHeight = *v;
-    } else if (name == u"hor") {
+    } else if (name == QLatin1String("hor")) {
         const auto b = ParseBool(value);
         if (!b)
             return false;
         m_bHorizontal = *b;
-    } else if (name == u"forecolor" || name == u"trackcolor") {
-        return AssignColor(value, (name == u"forecolor" ? m_dwForeColor : m_dwTrackColor));
-    } else if (name == u"foreimage") {
+    } else if (name == QLatin1String("forecolor") || name == QLatin1String("trackcolor")) {
+        return AssignColor(value,
+                           (name == QLatin1String("forecolor") ? m_dwForeColor : m_dwTrackColor));
+    } else if (name == QLatin1String("foreimage")) {
         m_sForeImage = value;
     } else {
-        return CLabelUI::SetAttribute(name, value);
+        return CLabelUI::ApplyAttribute(name, value);
     }
     return true;
 }
@@ -128,7 +130,7 @@ QString CSliderUI::GetClass() const {
 }
 
 void* CSliderUI::GetInterface(const QString& name) {
-    if (name == u"Slider")
+    if (name == QLatin1String("Slider"))
         return this;
     return CProgressUI::GetInterface(name);
 }
@@ -241,9 +243,7 @@ void CSliderUI::DoEvent(TEventUI& event) {
 }
 
 void CSliderUI::PaintStatusImage(QPainter& painter) {
-    QRect track = TrackRect();
-    const int half = m_thumbSize.width() / 2;
-    track.adjust(half, 0, -half, 0);
+    const QRect track = TrackRect();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
@@ -270,18 +270,18 @@ void CSliderUI::PaintStatusImage(QPainter& painter) {
     painter.restore();
 }
 
-bool CSliderUI::SetAttribute(const QString& name, const QString& value) {
-    if (name == u"thumbsize") {
+bool CSliderUI::ApplyAttribute(const QString& name, const QString& value) {
+    if (name == QLatin1String("thumbsize")) {
         return AssignSize(value, m_thumbSize);
-    } else if (name == u"thumbimage") {
+    } else if (name == QLatin1String("thumbimage")) {
         m_sThumbImage = value;
-    } else if (name == u"step") {
+    } else if (name == QLatin1String("step")) {
         const auto v = ParseInt(value);
         if (!v)
             return false;
         m_nStep = qMax(1, *v);
     } else {
-        return CProgressUI::SetAttribute(name, value);
+        return CProgressUI::ApplyAttribute(name, value);
     }
     return true;
 }

@@ -26,7 +26,7 @@ public:
     bool IsHorizontal() const { return m_bHorizontal; }
     void SetForeColor(quint32 argb);
 
-    bool SetAttribute(const QString& name, const QString& value) override;
+    bool ApplyAttribute(const QString& name, const QString& value) override;
 
 protected:
     void PaintStatusImage(QPainter& painter) override;
@@ -60,7 +60,7 @@ public:
 
     void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) override;
     void DoEvent(TEventUI& event) override;
-    bool SetAttribute(const QString& name, const QString& value) override;
+    bool ApplyAttribute(const QString& name, const QString& value) override;
 
     // Called by the manager after layout: raises "showvalue" when the thumb moved or appeared.
     void ReportThumbPosition();

@@ -2,6 +2,7 @@
 
 #include "platform/dui/Control.h"
 #include "platform/dui/HostWidget.h"
+#include "platform/dui/List.h"
 #include "platform/dui/PaintManager.h"
 #include "platform/dui/Window.h"
 
@@ -35,6 +36,12 @@ void SendMouse(QWidget* host, QEvent::Type type, QPoint at, Qt::MouseButton butt
     QApplication::sendEvent(host, &event);
 }
 
+// Moves the pointer onto at and presses the left button there.
+void MoveAndPress(QWidget* host, QPoint at) {
+    SendMouse(host, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    SendMouse(host, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+}
+
 } // namespace
 
 void Layout(CPaintManagerUI& manager) {
@@ -54,8 +61,7 @@ bool Click(CPaintManagerUI& manager, const QString& name) {
     if (!Centre(manager, name, at))
         return false;
     QWidget* host = Host(manager);
-    SendMouse(host, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-    SendMouse(host, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    MoveAndPress(host, at);
     SendMouse(host, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     return true;
 }
@@ -107,8 +113,7 @@ bool Drag(CPaintManagerUI& manager, const QString& name, int dx, int dy) {
     if (!Centre(manager, name, at))
         return false;
     QWidget* host = Host(manager);
-    SendMouse(host, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-    SendMouse(host, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    MoveAndPress(host, at);
     constexpr int steps = 4;
     for (int i = 1; i <= steps; ++i)
         SendMouse(host, QEvent::MouseMove, at + QPoint(dx * i / steps, dy * i / steps),
@@ -125,6 +130,20 @@ bool Wheel(CPaintManagerUI& manager, const QString& name, int delta) {
     QWheelEvent event(QPointF(at), QPointF(host->mapToGlobal(at)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(host, &event);
+    return true;
+}
+
+bool ChooseComboItem(CPaintManagerUI& manager, const QString& name, int index) {
+    auto* combo = dynamic_cast<CComboUI*>(manager.FindControl(name));
+    if (!combo || index < 0 || index >= combo->GetCount() || !Click(manager, name))
+        return false;
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!combo->IsDroppedDown() || !popup)
+        return false;
+    const int rowHeight = combo->GetItemStyle().height;
+    const QPoint at(popup->width() / 2, 4 + index * rowHeight + rowHeight / 2);
+    MoveAndPress(popup, at);
+    SendMouse(popup, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     return true;
 }
 

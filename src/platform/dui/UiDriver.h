@@ -26,6 +26,8 @@ bool PressKey(CPaintManagerUI& manager, int key);
 // Drags from the centre of a control by dx, dy in steps, releasing at the end.
 bool Drag(CPaintManagerUI& manager, const QString& name, int dx, int dy);
 bool Wheel(CPaintManagerUI& manager, const QString& name, int delta);
+// Opens a combo box's drop-down by a click and clicks its row index.
+bool ChooseComboItem(CPaintManagerUI& manager, const QString& name, int index);
 // Paints the window into a PNG file.
 bool GrabToPng(CWindowWnd& window, const QString& path);
 

@@ -118,7 +118,8 @@ UINT CWindowWnd::ShowModal() {
         return 0;
     auto run = std::make_shared<ModalRun>();
     m_modal = run;
-    m_widget->setWindowModality(Qt::ApplicationModal);
+    // Like an owned dialog, it blocks its owner only; a window without one blocks nothing.
+    m_widget->setWindowModality(m_widget->parentWidget() ? Qt::WindowModal : Qt::NonModal);
     ShowWindow(true, true);
     QEventLoop loop;
     run->loop = &loop;
@@ -222,6 +223,12 @@ void CWindowWnd::SetWindowTitle(const QString& title) {
         m_widget->setWindowTitle(title);
 }
 
+void CWindowWnd::UpdateWindow() {
+    m_pm.UpdateLayout();
+    if (m_widget && m_widget->isVisible())
+        m_widget->repaint();
+}
+
 void CWindowWnd::SetIcon(const QIcon& icon) {
     if (m_widget)
         m_widget->setWindowIcon(icon);
@@ -319,6 +326,8 @@ LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     result = HandleCustomMessage(message, wParam, lParam, handled);
     if (handled)
         return result;
+    if (message == win::WM_TIMER && m_pm.OnWindowTimer(wParam))
+        return 0;
     return CWindowWnd::HandleMessage(message, wParam, lParam);
 }
 

@@ -40,7 +40,8 @@ public:
     HWND Create(HWND parent, const QString& name, DWORD style, DWORD exStyle, const QRect& rc);
     void ShowWindow(bool show = true, bool takeFocus = true);
     // Runs a nested event loop (posted messages and timers keep running) until the window
-    // ends; returns the value given to Close.
+    // ends; returns the value given to Close. Input to the owner window is blocked meanwhile;
+    // a window created without an owner leaves the other windows usable.
     UINT ShowModal();
     // Ends the window with a result (posted: the window ends when the message is handled).
     void Close(UINT result = 1);
@@ -57,6 +58,8 @@ public:
     void Restore();
     void BringToFront();
     void SetWindowTitle(const QString& title);
+    // Lays out and paints now, not at the next turn of the event loop.
+    void UpdateWindow();
     void SetIcon(const QIcon& icon);
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

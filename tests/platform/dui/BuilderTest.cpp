@@ -130,6 +130,12 @@ TEST(Layout, VerticalStacksFixedAndSharesTheRest) {
     EXPECT_EQ(window.Find("a")->GetPos(), QRect(10, 34, 180, 26));
     EXPECT_EQ(window.Find("b")->GetPos(), QRect(10, 64, 180, 26));
     EXPECT_EQ(window.Find("float")->GetPos(), QRect(5, 5, 20, 10));
+
+    // An attribute set on a live control takes effect at the next layout.
+    ASSERT_TRUE(window.Find("fixed")->SetAttribute("padding", "30,0,0,0"));
+    window.GetPaintManager()->UpdateLayout();
+    EXPECT_EQ(window.Find("fixed")->GetPos(), QRect(40, 10, 150, 20));
+    EXPECT_FALSE(window.Find("fixed")->SetAttribute("padding", "30"));
 }
 
 TEST(Visibility, AControlIsVisibleOnlyWithAllItsAncestors) {

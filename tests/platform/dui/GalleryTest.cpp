@@ -1,5 +1,6 @@
 #include "SkinWindow.h"
 #include "platform/dui/Container.h"
+#include "platform/dui/Dui.h"
 #include "platform/dui/List.h"
 #include "platform/dui/ResourceManager.h"
 #include "platform/dui/UiDriver.h"

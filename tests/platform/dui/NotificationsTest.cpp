@@ -165,6 +165,48 @@ TEST_F(Notifications, ListRowClickSelectsAndRemovalIsSilent) {
     EXPECT_EQ(window.seen, (std::vector<Seen>{{"setfocus", "list", 0}, {"itemselect", "list", 1}}));
 }
 
+TEST_F(Notifications, AComboRowChosenInTheDropDownIsSelectedWithNotice) {
+    ASSERT_TRUE(driver::ChooseComboItem(pm, "combo", 2));
+    EXPECT_EQ(window.Get<CComboUI>("combo")->GetText(), "C");
+    EXPECT_FALSE(window.Get<CComboUI>("combo")->IsDroppedDown());
+    EXPECT_EQ(window.seen,
+              (std::vector<Seen>{{"setfocus", "combo", 0}, {"itemselect", "combo", 2}}));
+}
+
+TEST_F(Notifications, ComboAndListFollowTheArrowKeys) {
+    driver::Click(pm, "row_0");
+    driver::PressKey(pm, Qt::Key_Down);
+    EXPECT_EQ(window.Get<CListUI>("list")->GetCurSel(), 1);
+    window.Find("combo")->SetFocus();
+    driver::PressKey(pm, Qt::Key_Down);
+    EXPECT_EQ(window.Get<CComboUI>("combo")->GetText(), "A");
+    const std::vector<Seen> expected{{"setfocus", "list", 0},   {"itemselect", "list", 0},
+                                     {"itemselect", "list", 1}, {"killfocus", "list", 0},
+                                     {"setfocus", "combo", 0},  {"itemselect", "combo", 0}};
+    EXPECT_EQ(window.seen, expected);
+}
+
+TEST(Scrolling, TheWheelScrollsAListAndSelectionBringsARowIntoView) {
+    QString rows;
+    for (int i = 0; i < 20; ++i)
+        rows += QStringLiteral("<ListLabelElement name=\"r%1\" text=\"%1\"/>").arg(i);
+    SkinWindow window(QStringLiteral("<Window size=\"200,200\"><VerticalLayout><List name=\"list\" "
+                                     "height=\"100\" itemheight=\"20\">%1</List><Control/>"
+                                     "</VerticalLayout></Window>")
+                          .arg(rows));
+    window.Open(200, 200);
+    CPaintManagerUI& pm = *window.GetPaintManager();
+    auto* list = window.Get<CListUI>("list");
+    driver::Wheel(pm, "list", -120);
+    EXPECT_GT(list->GetScrollPos(), 0);
+    driver::Wheel(pm, "list", 1200);
+    EXPECT_EQ(list->GetScrollPos(), 0);
+    list->SelectItem(19, false, false);
+    driver::Layout(pm);
+    EXPECT_TRUE(list->GetPos().contains(window.Find("r19")->GetPos()));
+    EXPECT_EQ(list->GetScrollPos(), list->GetScrollRange());
+}
+
 TEST(Hover, EnterAndLeaveFollowThePointer) {
     SkinWindow window(kSkin, {"showvalue"});
     window.Open();

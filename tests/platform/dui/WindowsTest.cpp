@@ -73,6 +73,7 @@ TEST_F(Windows, ModalRunReturnsTheCloseValueWhileTheOwnerTimerKeepsFiring) {
     dialog.CenterWindow();
     dialog.PostMessage(WM_START_TEST);
     EXPECT_EQ(dialog.ShowModal(), 7u);
+    EXPECT_TRUE(owner.GetWidget()->isEnabled());
     EXPECT_EQ(owner.ticks, 10);
     EXPECT_EQ(finals, 1);
     EXPECT_EQ(dialog.GetHWND(), nullptr);
@@ -148,6 +149,72 @@ TEST_F(Windows, ToolPopupsStayOnTopWithoutTakingTheFocus) {
     EXPECT_TRUE(flags & Qt::WindowDoesNotAcceptFocus);
     EXPECT_TRUE(popup.GetWidget()->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(popup.IsWindowVisible());
+}
+
+// A heap window that frees itself when it ends, run modally.
+class SelfFreeing : public SkinWindow {
+public:
+    explicit SelfFreeing(bool& freed)
+        : SkinWindow(R"(<Window size="200,100"><Button name="ok"/></Window>)")
+        , m_freed(freed) {}
+    ~SelfFreeing() override { m_freed = true; }
+
+protected:
+    void OnClick(TNotifyUI&) override { Close(1); }
+    void OnFinalMessage(HWND) override { delete this; }
+
+private:
+    bool& m_freed;
+};
+
+TEST_F(Windows, ASelfFreeingModalWindowStillReturnsItsResult) {
+    bool freed = false;
+    auto* panel = new SelfFreeing(freed);
+    panel->Create(nullptr, {}, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW, 0, 0, 800, 800);
+    QTimer::singleShot(0, [panel] { driver::Click(*panel->GetPaintManager(), "ok"); });
+    EXPECT_EQ(panel->ShowModal(), 1u);
+    EXPECT_TRUE(freed);
+}
+
+TEST_F(Windows, ControlTimersFollowTheClockAndEndWithTheirControl) {
+    SkinWindow window(
+        R"(<Window><VerticalLayout name="root"><Label name="ticker"/></VerticalLayout></Window>)");
+    window.Open();
+    CPaintManagerUI& pm = *window.GetPaintManager();
+    ASSERT_TRUE(pm.SetTimer(window.Find("ticker"), 77, 100));
+    clock.Advance(250);
+    EXPECT_EQ(window.seen, (std::vector<Seen>{{"timer", "ticker", 77}, {"timer", "ticker", 77}}));
+    static_cast<CContainerUI*>(window.Find("root"))->RemoveAll();
+    clock.Advance(500);
+    EXPECT_EQ(window.seen.size(), 2u);
+}
+
+TEST_F(Windows, TabMovesTheFocusThroughTheEdits) {
+    SkinWindow window(R"(<Window><VerticalLayout><Edit name="r_edit" height="30"/>
+        <Edit name="g_edit" height="30"/><Button name="b" height="30"/></VerticalLayout></Window>)");
+    window.Open();
+    CPaintManagerUI& pm = *window.GetPaintManager();
+    driver::Click(pm, "r_edit");
+    driver::PressKey(pm, Qt::Key_Tab);
+    EXPECT_EQ(pm.GetFocus(), window.Find("g_edit"));
+    EXPECT_EQ(window.seen, (std::vector<Seen>{{"setfocus", "r_edit", 0},
+                                              {"killfocus", "r_edit", 0},
+                                              {"setfocus", "g_edit", 0}}));
+}
+
+TEST_F(Windows, CaptionDragsOnlyFromPlacesThatDoNothingElse) {
+    SkinWindow window(R"(<Window size="300,200" caption="0,0,0,40"><VerticalLayout>
+        <HorizontalLayout height="40"><Label name="title" tooltip="Drag me"/><Button name="close" width="40"/></HorizontalLayout>
+        <Label name="body"/></VerticalLayout></Window>)");
+    window.Open(300, 200);
+    CPaintManagerUI& pm = *window.GetPaintManager();
+    driver::Layout(pm);
+    const QPoint title = window.Find("title")->GetPos().center();
+    EXPECT_TRUE(pm.OnButtonDown(title, Qt::LeftButton, false));
+    EXPECT_FALSE(pm.OnButtonDown(window.Find("close")->GetPos().center(), Qt::LeftButton, false));
+    pm.OnButtonUp(window.Find("close")->GetPos().center(), Qt::LeftButton);
+    EXPECT_FALSE(pm.OnButtonDown(window.Find("body")->GetPos().center(), Qt::LeftButton, false));
+    EXPECT_EQ(pm.ToolTipAt(title), "Drag me");
 }
 
 } // namespace
