@@ -128,6 +128,19 @@ TEST_F(ShellTest, Screenshots) {
         dui::driver::Click(*panel->GetPaintManager(), "btn_back");
     });
     dui::driver::Click(Manager(), "btn_setting");
+
+    // The longest texts: every language's panel and footer.
+    for (int id = 1; id <= 10; ++id) {
+        window->SwitchLanguage(id);
+        InModal([&, id] {
+            QCoreApplication::processEvents();
+            dui::driver::GrabToPng(*window->SettingsPanel(),
+                                   Shot(QStringLiteral("settings_panel_%1").arg(id)));
+            dui::driver::Click(*window->SettingsPanel()->GetPaintManager(), "btn_back");
+        });
+        dui::driver::Click(Manager(), "btn_setting");
+        dui::driver::GrabToPng(*window, Shot(QStringLiteral("main_%1").arg(id)));
+    }
 }
 
 } // namespace
