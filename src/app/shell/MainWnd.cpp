@@ -53,6 +53,17 @@ QIcon ProgramIcon() {
         dui::CResourceManager::GetInstance().ResolvePath(QStringLiteral("icons/logo.svg")));
 }
 
+// Lets go of a popup: its pointer is already cleared, so its end needs no word back.
+void EndPopup(PopupWindow* popup, bool atOnce) {
+    if (!popup)
+        return;
+    popup->SetEndCallback(nullptr);
+    if (atOnce)
+        popup->DestroyWindow();
+    else
+        popup->Close(0);
+}
+
 bool Is(const dui::TNotifyUI& msg, const char* type) {
     return msg.sType == QLatin1String(type);
 }
@@ -171,9 +182,8 @@ void CMainWnd::StopBackgroundWork() {
 
 dui::LRESULT CMainWnd::OnDestroy(dui::UINT, dui::WPARAM, dui::LPARAM, bool& handled) {
     handled = false;
-    CloseDpiPopups();
-    if (settingsPanel)
-        std::exchange(settingsPanel, nullptr)->DestroyWindow();
+    CloseDpiPopups(true);
+    EndPopup(std::exchange(settingsPanel, nullptr), true);
     if (hookTable.removemousehook)
         hookTable.removemousehook();
     if (hookTable.removehook)
@@ -261,7 +271,7 @@ void CMainWnd::OnTimer(dui::UINT_PTR id) {
     switch (id) {
     case TIMER_DPI_OSD_CLOSE:
         win::KillTimer(GetHWND(), id);
-        CloseDpiPopups();
+        CloseDpiPopups(false);
         return;
     case TIMER_APPLY_DONE:
         win::KillTimer(GetHWND(), id);
@@ -371,11 +381,9 @@ void CMainWnd::OnShowDpiOsd(dui::WPARAM modelIndex, dui::LPARAM value) {
     OpenScreenPopup(*popup, GetHWND());
 }
 
-void CMainWnd::CloseDpiPopups() {
-    if (dpiPopup)
-        std::exchange(dpiPopup, nullptr)->Close(0);
-    if (dpiXYPopup)
-        std::exchange(dpiXYPopup, nullptr)->Close(0);
+void CMainWnd::CloseDpiPopups(bool atOnce) {
+    EndPopup(std::exchange(dpiPopup, nullptr), atOnce);
+    EndPopup(std::exchange(dpiXYPopup, nullptr), atOnce);
 }
 
 void CMainWnd::Notify(dui::TNotifyUI& msg) {
@@ -406,8 +414,7 @@ void CMainWnd::OnClick(dui::TNotifyUI& msg) {
         OpenSettingsPanel();
     } else if (sender == verDisableWindows) {
         verDisableWindows->SetVisible(false);
-        if (settingsPanel)
-            std::exchange(settingsPanel, nullptr)->Close(0);
+        EndPopup(std::exchange(settingsPanel, nullptr), false);
     } else if (sender == btnWebsite) {
         if (win::IsHttpsAddress(kWebsiteAddress))
             win::OpenHttpsAddress(kWebsiteAddress);
@@ -422,8 +429,7 @@ void CMainWnd::OnClick(dui::TNotifyUI& msg) {
 void CMainWnd::OpenSettingsPanel() {
     if (verDisableWindows)
         verDisableWindows->SetVisible(true);
-    if (settingsPanel)
-        std::exchange(settingsPanel, nullptr)->Close(0);
+    EndPopup(std::exchange(settingsPanel, nullptr), false);
     auto* panel = new CAboutWnd;
     settingsPanel = panel;
     panel->lanId = languageId;

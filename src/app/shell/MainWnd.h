@@ -75,7 +75,7 @@ private:
     void OnMenuCommand(dui::WPARAM record);
     void OnTrayNotify(dui::LPARAM mouseMessage);
     void OnShowDpiOsd(dui::WPARAM modelIndex, dui::LPARAM value);
-    void CloseDpiPopups();
+    void CloseDpiPopups(bool atOnce);
     void OpenSettingsPanel();
     void SetStartup(int on);
     void OnApplyBegin(dui::WPARAM steps, dui::LPARAM lParam);
