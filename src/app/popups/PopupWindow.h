@@ -37,6 +37,16 @@ private:
     std::function<void()> onEnd_;
 };
 
+// Keeps a popup in its owner's pointer until its window ends, however it ends.
+template <class Popup>
+void HoldUntilEnd(Popup*& holder, Popup* popup) {
+    holder = popup;
+    popup->SetEndCallback([&holder, popup] {
+        if (holder == popup)
+            holder = nullptr;
+    });
+}
+
 // Shows a control's text as the language text of a key.
 void SetTextKey(dui::CControlUI* control, const QString& key);
 

@@ -347,37 +347,32 @@ void CMainWnd::OnShowDpiOsd(dui::WPARAM modelIndex, dui::LPARAM value) {
     win::KillTimer(GetHWND(), TIMER_DPI_OSD_CLOSE);
     win::SetTimer(GetHWND(), TIMER_DPI_OSD_CLOSE, kDpiOsdMs);
     if (!model->hasXyDpi) {
-        CDPIMsg* popup = dpiPopup ? dpiPopup : new CDPIMsg;
-        popup->dpiText = QStringLiteral("DPI: ") + kOsdValue.arg(value * 50);
-        popup->deviceName = name;
-        popup->progressMin = 1;
-        popup->progressMax = model->osdDpiMax;
-        popup->progressValue = static_cast<int>(value);
-        if (dpiPopup) {
-            dpiPopup->Update();
-            return;
-        }
-        dpiPopup = popup;
-        popup->SetEndCallback([this, popup] {
-            if (dpiPopup == popup)
-                dpiPopup = nullptr;
+        ShowScreenPopup(dpiPopup, [&](CDPIMsg& popup) {
+            popup.dpiText = QStringLiteral("DPI: ") + kOsdValue.arg(value * 50);
+            popup.deviceName = name;
+            popup.progressMin = 1;
+            popup.progressMax = model->osdDpiMax;
+            popup.progressValue = static_cast<int>(value);
         });
-        OpenScreenPopup(*popup, GetHWND());
         return;
     }
-    CDPIXYMsg* popup = dpiXYPopup ? dpiXYPopup : new CDPIXYMsg;
-    popup->dpiXText = QStringLiteral("X: ") + kOsdValue.arg((value & 0xFFFF) * 50);
-    popup->dpiYText = QStringLiteral("Y: ") + kOsdValue.arg(((value >> 16) & 0xFFFF) * 50);
-    popup->deviceName = name;
-    if (dpiXYPopup) {
-        dpiXYPopup->Update();
-        return;
-    }
-    dpiXYPopup = popup;
-    popup->SetEndCallback([this, popup] {
-        if (dpiXYPopup == popup)
-            dpiXYPopup = nullptr;
+    ShowScreenPopup(dpiXYPopup, [&](CDPIXYMsg& popup) {
+        popup.dpiXText = QStringLiteral("X: ") + kOsdValue.arg((value & 0xFFFF) * 50);
+        popup.dpiYText = QStringLiteral("Y: ") + kOsdValue.arg(((value >> 16) & 0xFFFF) * 50);
+        popup.deviceName = name;
     });
+}
+
+template <class Popup, class Fill>
+void CMainWnd::ShowScreenPopup(Popup*& holder, Fill fill) {
+    if (holder) {
+        fill(*holder);
+        holder->Update();
+        return;
+    }
+    auto* popup = new Popup;
+    fill(*popup);
+    HoldUntilEnd(holder, popup);
     OpenScreenPopup(*popup, GetHWND());
 }
 
@@ -431,16 +426,12 @@ void CMainWnd::OpenSettingsPanel() {
         verDisableWindows->SetVisible(true);
     EndPopup(std::exchange(settingsPanel, nullptr), false);
     auto* panel = new CAboutWnd;
-    settingsPanel = panel;
+    HoldUntilEnd(settingsPanel, panel);
     panel->lanId = languageId;
     panel->startup = startupEnabled;
     panel->feedback = feedbackEnabled;
     panel->lowPower = lowPowerEnabled;
     panel->mainWindow = GetHWND();
-    panel->SetEndCallback([this, panel] {
-        if (settingsPanel == panel)
-            settingsPanel = nullptr;
-    });
     if (!panel->Create(nullptr, QString(), dui::WS_POPUP | dui::WS_VISIBLE, dui::WS_EX_TOOLWINDOW,
                        0, 0, 800, 800))
         return;

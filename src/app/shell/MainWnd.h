@@ -75,6 +75,9 @@ private:
     void OnMenuCommand(dui::WPARAM record);
     void OnTrayNotify(dui::LPARAM mouseMessage);
     void OnShowDpiOsd(dui::WPARAM modelIndex, dui::LPARAM value);
+    // Updates the open popup of a holder, or opens one.
+    template <class Popup, class Fill>
+    void ShowScreenPopup(Popup*& holder, Fill fill);
     void CloseDpiPopups(bool atOnce);
     void OpenSettingsPanel();
     void SetStartup(int on);
