@@ -13,8 +13,14 @@ std::vector<int> MenuItemModels(const QString& name) {
     return models;
 }
 
+namespace {
+constexpr int kDeviceListTab = 1;
+}
+
 PageHost::PageHost(const ModelDescriptor& model)
-    : model_(model) {}
+    : model_(model) {
+    MapNotify(QString::fromLatin1(dui::DUI_MSGTYPE_CLICK), &PageHost::OnClick);
+}
 
 bool PageHost::RoutesMessage(win::UINT message) const {
     return message >= model_.MessageId(1) && message <= model_.MessageId(model_.lastRoutedMessage);
@@ -27,6 +33,10 @@ bool PageHost::RoutesTimer(win::UINT_PTR id) const {
 void PageHost::Init() {
     if (!paintManager)
         return;
+    backButton_ = paintManager->FindControl(ModelText(model_.controlPrefix) +
+                                            QStringLiteral("btn_back_device"));
+    deviceTab_ = dynamic_cast<dui::CTabLayoutUI*>(
+        paintManager->FindControl(QStringLiteral("device_tab_switch")));
     for (int k = 0; k < kSubPageKindCount; ++k) {
         const auto kind = static_cast<SubPageKind>(k);
         auto* subPage =
@@ -38,6 +48,11 @@ void PageHost::Init() {
 }
 
 void PageHost::LoadData() {}
+
+void PageHost::OnClick(dui::TNotifyUI& msg) {
+    if (msg.pSender == backButton_ && backButton_ && deviceTab_)
+        deviceTab_->SelectItem(kDeviceListTab);
+}
 
 void PageHost::OnPageMessage(win::UINT, win::WPARAM, win::LPARAM) {}
 

@@ -7,6 +7,7 @@
 #include "model/ModelTable.h"
 #include "model/WindowMessages.h"
 #include "pages/SubPages.h"
+#include "platform/dui/Container.h"
 #include "platform/dui/NotifyPump.h"
 #include "platform/dui/PaintManager.h"
 #include "platform/hook/HookTable.h"
@@ -59,7 +60,11 @@ public:
     int lowPowerEnabled = 0;
 
 private:
+    void OnClick(dui::TNotifyUI& msg);
+
     const ModelDescriptor& model_;
+    dui::CControlUI* backButton_ = nullptr;
+    dui::CTabLayoutUI* deviceTab_ = nullptr;
     std::array<SubPageUI*, kSubPageKindCount> subPages_{};
     bool anyLinkUp_ = false;
 };

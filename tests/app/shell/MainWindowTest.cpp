@@ -166,6 +166,9 @@ TEST_F(ShellTest, DeviceListFollowsTheLinks) {
     dui::driver::Layout(Manager());
     ASSERT_TRUE(dui::driver::Click(Manager(), "btn_device_9"));
     EXPECT_EQ(tab->GetCurSel(), 10);
+    ASSERT_TRUE(dui::driver::Click(Manager(), "ms_9_btn_back_device"));
+    EXPECT_EQ(tab->GetCurSel(), 1);
+    dui::driver::Click(Manager(), "btn_device_9");
 
     window->Page(3).SetAnyLinkUp(true);
     QCoreApplication::processEvents();
