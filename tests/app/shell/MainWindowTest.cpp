@@ -1,11 +1,13 @@
 #include "ShellFixture.h"
 #include "app/popups/AboutWnd.h"
 #include "app/popups/DpiPopups.h"
+#include "app/shell/Website.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/Menu.h"
 #include "platform/dui/ResourceManager.h"
 #include "platform/dui/Slider.h"
 #include "platform/win/Autostart.h"
+#include "platform/win/Browser.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -129,6 +131,10 @@ TEST_F(ShellTest, MenuCommandsGoToThePageOfTheirPrefix) {
     EXPECT_TRUE(window->IsWindowVisible());
     post("EXIT");
     EXPECT_EQ(window->GetHWND(), nullptr);
+}
+
+TEST(Website, TheBuiltInAddressIsHttps) {
+    EXPECT_TRUE(win::IsHttpsAddress(kWebsiteAddress));
 }
 
 TEST_F(ShellTest, TimersAndMessagesReachOnlyTheirPage) {
