@@ -129,6 +129,11 @@ TEST_F(ShellTest, MenuCommandsGoToThePageOfTheirPrefix) {
     EXPECT_FALSE(window->IsWindowVisible());
     post("Configuration");
     EXPECT_TRUE(window->IsWindowVisible());
+    window->ShowWindow(false);
+    Post(WM_TRAY_NOTIFY, 0, dui::WM_LBUTTONUP);
+    EXPECT_TRUE(window->IsWindowVisible()) << "a click on the tray icon";
+    Post(WM_TRAY_NOTIFY, 0, dui::WM_RBUTTONUP);
+    Post(WM_TRAY_NOTIFY, 0, dui::WM_RBUTTONUP);
     post("EXIT");
     EXPECT_EQ(window->GetHWND(), nullptr);
 }
