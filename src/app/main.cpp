@@ -1,11 +1,5 @@
-#include <QApplication>
-#include <QWidget>
+#include "app/shell/Application.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("VELQOR STUDIO"));
-    window.resize(800, 572);
-    window.show();
-    return app.exec();
+    return velqor::RunApplication(argc, argv);
 }

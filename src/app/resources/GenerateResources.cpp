@@ -1,0 +1,115 @@
+// Builds the resource folder that the program reads: every file of the source folder as it
+// is, and each "<name>.in" template expanded from the model table. In a template, the lines
+// between "<!--@each model-->" and "<!--@end-->" are repeated once per model; a template
+// whose path holds "{n}" gives one file per model. Placeholders: {n} (1 … 11), {index}
+// (n - 1), {tab} (n + 1, the model's page in the device tab), {name} (display name),
+// {accent} (the model's colour), {oled} (1 with an OLED screen, else 0), {xy} (1 with
+// separate X and Y DPI, else 0).
+//
+// Usage: velqor-resources <source folder> <output folder>
+
+#include "model/ModelTable.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <array>
+#include <cstdio>
+
+namespace {
+
+using velqor::ModelDescriptor;
+
+// One accent per model for its picture in the device list.
+constexpr std::array<const char*, velqor::kModelCount> kAccents{
+    "#E37004", "#F2A33A", "#E04A3F", "#3FA7E0", "#52C49A", "#9B7BF0",
+    "#E0C23F", "#F06A9A", "#E37004", "#4FD1D9", "#F08A2A"};
+
+const QString kEachBegin = QStringLiteral("<!--@each model-->");
+const QString kEachEnd = QStringLiteral("<!--@end-->");
+
+QString Substitute(QString text, const ModelDescriptor& model) {
+    const auto index = static_cast<std::size_t>(model.displayIndex);
+    text.replace(QStringLiteral("{n}"), QString::number(model.number));
+    text.replace(QStringLiteral("{index}"), QString::number(model.displayIndex));
+    text.replace(QStringLiteral("{tab}"), QString::number(model.number + 1));
+    text.replace(QStringLiteral("{name}"),
+                 QString::fromUtf8(model.displayName.data(),
+                                   static_cast<qsizetype>(model.displayName.size())));
+    text.replace(QStringLiteral("{accent}"), QLatin1String(kAccents[index]));
+    text.replace(QStringLiteral("{oled}"), QString::number(model.hasOledPage ? 1 : 0));
+    text.replace(QStringLiteral("{xy}"), QString::number(model.hasXyDpi ? 1 : 0));
+    return text;
+}
+
+QString ExpandBlocks(const QString& text) {
+    QString out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype begin = text.indexOf(kEachBegin, from);
+        if (begin < 0)
+            break;
+        const qsizetype bodyStart = begin + kEachBegin.size();
+        const qsizetype end = text.indexOf(kEachEnd, bodyStart);
+        if (end < 0)
+            break;
+        out += text.mid(from, begin - from);
+        const QString body = text.mid(bodyStart, end - bodyStart);
+        for (const ModelDescriptor& model : velqor::kModelTable)
+            out += Substitute(body, model);
+        from = end + kEachEnd.size();
+    }
+    return out + text.mid(from);
+}
+
+bool WriteIfChanged(const QString& path, const QByteArray& data) {
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == data)
+        return true;
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
+
+bool Generate(const QString& sourceDir, const QString& outputDir) {
+    QDirIterator it(sourceDir, QDir::Files, QDirIterator::Subdirectories);
+    bool ok = true;
+    while (it.hasNext()) {
+        const QString source = it.next();
+        QString relative = QDir(sourceDir).relativeFilePath(source);
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(source));
+            ok = false;
+            continue;
+        }
+        const QByteArray data = file.readAll();
+        if (!relative.endsWith(QStringLiteral(".in"))) {
+            ok = WriteIfChanged(outputDir + u'/' + relative, data) && ok;
+            continue;
+        }
+        relative.chop(3);
+        const QString text = ExpandBlocks(QString::fromUtf8(data));
+        if (!relative.contains(QStringLiteral("{n}"))) {
+            ok = WriteIfChanged(outputDir + u'/' + relative, text.toUtf8()) && ok;
+            continue;
+        }
+        for (const ModelDescriptor& model : velqor::kModelTable)
+            ok = WriteIfChanged(outputDir + u'/' + Substitute(relative, model),
+                                Substitute(text, model).toUtf8()) &&
+                 ok;
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <source folder> <output folder>\n", argv[0]);
+        return 2;
+    }
+    return Generate(QFile::decodeName(argv[1]), QFile::decodeName(argv[2])) ? 0 : 1;
+}

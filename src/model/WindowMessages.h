@@ -1,0 +1,37 @@
+#pragma once
+
+// The program's own window messages and the main window's own timers.
+
+#include <cstdint>
+
+namespace velqor {
+
+inline constexpr std::uint32_t WM_TRAY_NOTIFY = 0x401;
+inline constexpr std::uint32_t WM_MENU_COMMAND = 0x403;
+inline constexpr std::uint32_t WM_HOOK_INPUT = 0x40A;
+inline constexpr std::uint32_t WM_HOOK_INPUT2 = 0x1401;
+inline constexpr std::uint32_t WM_ACTIVATE_INSTANCE = 0x501;
+inline constexpr std::uint32_t WM_DEVICE_STATE_CHANGED = 0x50A;
+inline constexpr std::uint32_t WM_SHOW_DPI_OSD = 0x50B;
+inline constexpr std::uint32_t WM_LANGUAGE_CHANGED = 0x50D;
+inline constexpr std::uint32_t WM_STARTUP_CHANGED = 0x50E;
+inline constexpr std::uint32_t WM_FEEDBACK_CHANGED = 0x50F;
+inline constexpr std::uint32_t WM_APPLY_PROGRESS = 0x510;
+inline constexpr std::uint32_t WM_APPLY_BEGIN = 0x511;
+inline constexpr std::uint32_t WM_LOWPOWER_CHANGED = 0x513;
+
+inline constexpr std::uint32_t TIMER_APPLY_DONE = 26;
+inline constexpr std::uint32_t TIMER_DPI_OSD_CLOSE = 52;
+inline constexpr std::uint32_t TIMER_RECEIVER_ARRIVAL = 54;
+inline constexpr std::uint32_t TIMER_4K_ARRIVAL = 55;
+
+inline constexpr int kCaptureSlotCount = 20;
+inline constexpr int kCaptureFlagCount = 3 * kCaptureSlotCount;
+
+// Which page wants hooked input: per model index m, byte 3m key capture, 3m + 1 macro
+// recording, 3m + 2 the macro action-key edit.
+struct CaptureFlags {
+    std::uint8_t bytes[kCaptureFlagCount] = {};
+};
+
+} // namespace velqor

@@ -1,0 +1,74 @@
+#pragma once
+
+// The settings, button and macro sub-pages of a device page, as the main window's skin makes
+// them from the tags "MS_<n>_DPI", "MS_<n>_Keys", "MS_<n>_Light", "MS_<n>_Performance",
+// "MS_<n>_Macro" and "MS_<n>_OLED". One container class serves every kind and model; the
+// named types CMS_<n>_DPIUI … only fix the kind and the model.
+
+#include "model/ModelTable.h"
+#include "platform/dui/Container.h"
+
+namespace velqor {
+
+enum class SubPageKind { Dpi, Keys, Light, Performance, Macro, Oled };
+inline constexpr int kSubPageKindCount = 6;
+
+class SubPageUI : public dui::CContainerUI, public dui::INotifyUI {
+public:
+    SubPageUI(SubPageKind kind, const ModelDescriptor& model);
+
+    // "MS_<n>_DPI" and so on: the skin tag the sub-page is made for.
+    QString GetClass() const override;
+    void* GetInterface(const QString& name) override;
+    void Notify(dui::TNotifyUI& msg) override;
+
+    SubPageKind Kind() const { return kind_; }
+    const ModelDescriptor& Model() const { return model_; }
+
+    // Fills the sub-page from the current profile (after a language change among others).
+    virtual void RefreshFromProfile() {}
+
+    win::HWND mainWindow = nullptr;
+
+private:
+    SubPageKind kind_;
+    const ModelDescriptor& model_;
+};
+
+// The skin tag of a kind for a model ("MS_9_DPI"); empty when the model has no such sub-page.
+QString SubPageTag(SubPageKind kind, const ModelDescriptor& model);
+// The sub-page's control name in the skin ("ms_9_dpi").
+QString SubPageName(SubPageKind kind, const ModelDescriptor& model);
+
+template <SubPageKind PageKind, int Number>
+class ModelSubPage final : public SubPageUI {
+public:
+    ModelSubPage()
+        : SubPageUI(PageKind, velqor::Model(Number)) {}
+};
+
+// A new sub-page for a skin tag (compared without regard to case), or null.
+dui::CControlUI* CreateSubPage(const QString& className);
+
+#define VELQOR_SUBPAGE_NAMES(n)                                                                    \
+    using CMS_##n##_DPIUI = ModelSubPage<SubPageKind::Dpi, n>;                                     \
+    using CMS_##n##_KeysUI = ModelSubPage<SubPageKind::Keys, n>;                                   \
+    using CMS_##n##_LightUI = ModelSubPage<SubPageKind::Light, n>;                                 \
+    using CMS_##n##_PerformanceUI = ModelSubPage<SubPageKind::Performance, n>;                     \
+    using CMS_##n##_MacroUI = ModelSubPage<SubPageKind::Macro, n>;
+VELQOR_SUBPAGE_NAMES(1)
+VELQOR_SUBPAGE_NAMES(2)
+VELQOR_SUBPAGE_NAMES(3)
+VELQOR_SUBPAGE_NAMES(4)
+VELQOR_SUBPAGE_NAMES(5)
+VELQOR_SUBPAGE_NAMES(6)
+VELQOR_SUBPAGE_NAMES(7)
+VELQOR_SUBPAGE_NAMES(8)
+VELQOR_SUBPAGE_NAMES(9)
+VELQOR_SUBPAGE_NAMES(10)
+VELQOR_SUBPAGE_NAMES(11)
+#undef VELQOR_SUBPAGE_NAMES
+using CMS_2_OLEDUI = ModelSubPage<SubPageKind::Oled, 2>;
+using CMS_11_OLEDUI = ModelSubPage<SubPageKind::Oled, 11>;
+
+} // namespace velqor

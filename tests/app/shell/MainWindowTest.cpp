@@ -1,0 +1,307 @@
+#include "ShellFixture.h"
+#include "app/popups/AboutWnd.h"
+#include "app/popups/DpiPopups.h"
+#include "app/shell/Website.h"
+#include "platform/dui/Button.h"
+#include "platform/dui/Menu.h"
+#include "platform/dui/ResourceManager.h"
+#include "platform/dui/Slider.h"
+#include "platform/win/Autostart.h"
+#include "platform/win/Browser.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QXmlStreamReader>
+
+namespace velqor::test {
+namespace {
+
+// The text of a key in a language file of the built resources.
+QString LanguageText(const QString& file, const QString& key) {
+    QFile in(QStringLiteral(VELQOR_BUILT_RES_DIR "/") + file);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << file.toStdString();
+    QXmlStreamReader xml(&in);
+    while (xml.readNextStartElement() || !xml.atEnd()) {
+        if (xml.isStartElement() && xml.name() == u"Text" && xml.attributes().value("key") == key)
+            return xml.readElementText();
+        if (!xml.isStartElement())
+            xml.readNext();
+    }
+    return {};
+}
+
+TEST_F(ShellTest, FirstStartFollowsTheSystemLanguageAndWritesIt) {
+    struct Case {
+        const char* config;
+        QLocale locale;
+        int expectedId;
+    };
+    const Case cases[] = {
+        {nullptr, QLocale(QLocale::Russian, QLocale::Russia), 4},
+        {"[SETTING]\nlanId=11\n", QLocale(QLocale::German, QLocale::Germany), 5},
+        {nullptr, QLocale(QLocale::Portuguese, QLocale::Brazil), 2},
+        {"[SETTING]\nlanId=6\n", QLocale(QLocale::Russian, QLocale::Russia), 6},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(data.filePath("CONFIG.ini"));
+        if (c.config) {
+            QFile file(data.filePath("CONFIG.ini"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.config);
+        }
+        QLocale::setDefault(c.locale);
+        Open();
+        EXPECT_EQ(window->LanguageId(), c.expectedId) << c.locale.name().toStdString();
+        EXPECT_TRUE(ConfigText().contains(QStringLiteral("lanId=%1").arg(c.expectedId)));
+        window.reset();
+    }
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    QFile::remove(data.filePath("CONFIG.ini"));
+    Open();
+    EXPECT_EQ(dui::CResourceManager::GetInstance().GetText("no_device_text"),
+              LanguageText("lan/RU.xml", "no_device_text"));
+}
+
+TEST_F(ShellTest, DpiPopupSitsAtTheWorkAreaCornerUpdatesInPlaceAndCloses) {
+    Open();
+    Post(WM_SHOW_DPI_OSD, 8, 600);
+    EXPECT_EQ(window->DpiPopup(), nullptr) << "off by default";
+
+    Post(WM_FEEDBACK_CHANGED, 1);
+    EXPECT_TRUE(ConfigText().contains("Feedback=1"));
+    Post(WM_SHOW_DPI_OSD, 8, 600);
+    CDPIMsg* popup = window->DpiPopup();
+    ASSERT_NE(popup, nullptr);
+    QCoreApplication::processEvents();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(popup->GetWindowRect(), QRect(area.width() - 236, area.height() - 120, 236, 120));
+    auto* bar =
+        dynamic_cast<dui::CProgressUI*>(popup->GetPaintManager()->FindControl("progress_dpi"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetMaxValue(), 600);
+    EXPECT_EQ(bar->GetValue(), 600);
+    EXPECT_TRUE(popup->GetPaintManager()->FindControl("dpi_label")->GetText().contains("30000"));
+    EXPECT_EQ(popup->GetPaintManager()->FindControl("device_label")->GetText(), "KX-J");
+
+    Advance(1500);
+    Post(WM_SHOW_DPI_OSD, 3, 520);
+    EXPECT_EQ(window->DpiPopup(), popup) << "updated in place";
+    EXPECT_TRUE(popup->GetPaintManager()->FindControl("dpi_label")->GetText().contains("26000"));
+    EXPECT_EQ(bar->GetMaxValue(), 520);
+    Advance(1999);
+    EXPECT_EQ(window->DpiPopup(), popup);
+    Advance(1);
+    EXPECT_EQ(window->DpiPopup(), nullptr);
+
+    Post(WM_SHOW_DPI_OSD, 10, (40 << 16) | 16);
+    ASSERT_NE(window->DpiXYPopup(), nullptr);
+    auto* xy = window->DpiXYPopup()->GetPaintManager();
+    EXPECT_TRUE(xy->FindControl("dpi_x_label")->GetText().contains(">800<"));
+    EXPECT_TRUE(xy->FindControl("dpi_y_label")->GetText().contains(">2000<"));
+    Post(WM_SHOW_DPI_OSD, 11, 100);
+    EXPECT_EQ(window->DpiPopup(), nullptr) << "no model 12";
+
+    window->DestroyWindow();
+    EXPECT_EQ(window->DpiXYPopup(), nullptr) << "the window's end closes it";
+}
+
+TEST_F(ShellTest, MenuCommandsGoToThePageOfTheirPrefix) {
+    struct Case {
+        const char* name;
+        std::vector<int> models;
+    };
+    const Case cases[] = {
+        {"ms_9_profile_rename", {9}}, {"MS_9_profile_rename", {}},  {"ms_1_profile_copy", {1}},
+        {"ms_11_profile_copy", {11}}, {"ms_10_macro_export", {10}}, {"configuration", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MenuItemModels(c.name), c.models) << c.name;
+
+    Open(false);
+    auto post = [this](const char* name) {
+        auto* record = new dui::MenuCmd;
+        record->szName = QString::fromLatin1(name);
+        Post(WM_MENU_COMMAND, reinterpret_cast<win::WPARAM>(record));
+    };
+    Post(WM_MENU_COMMAND, 0);
+    post("ms_9_profile_rename");
+    EXPECT_FALSE(window->IsWindowVisible());
+    post("Configuration");
+    EXPECT_TRUE(window->IsWindowVisible());
+    window->ShowWindow(false);
+    Post(WM_TRAY_NOTIFY, 0, dui::WM_LBUTTONUP);
+    EXPECT_TRUE(window->IsWindowVisible()) << "a click on the tray icon";
+    Post(WM_TRAY_NOTIFY, 0, dui::WM_RBUTTONUP);
+    Post(WM_TRAY_NOTIFY, 0, dui::WM_RBUTTONUP);
+    post("EXIT");
+    EXPECT_EQ(window->GetHWND(), nullptr);
+}
+
+TEST(Website, TheBuiltInAddressIsHttps) {
+    EXPECT_TRUE(win::IsHttpsAddress(kWebsiteAddress));
+}
+
+TEST_F(ShellTest, TimersAndMessagesReachOnlyTheirPage) {
+    Open();
+    struct Case {
+        win::UINT id;
+        int page; // 0: none
+    };
+    const Case timers[] = {{540, 2}, {604, 6}, {524, 0}, {512, 1}, {687, 11}, {672, 11}, {526, 0}};
+    for (const Case& c : timers) {
+        for (int n = 1; n <= kModelCount; ++n)
+            EXPECT_EQ(window->Page(n).RoutesTimer(c.id), n == c.page) << c.id << " page " << n;
+    }
+    const Case messages[] = {{0x600, 0}, {0x601, 1}, {0x609, 1},
+                             {0x60A, 0}, {0x61A, 2}, {0x6AA, 11}};
+    for (const Case& c : messages) {
+        for (int n = 1; n <= kModelCount; ++n)
+            EXPECT_EQ(window->Page(n).RoutesMessage(c.id), n == c.page) << c.id << " page " << n;
+    }
+}
+
+TEST_F(ShellTest, DeviceListFollowsTheLinks) {
+    Open();
+    auto* tab = Get<dui::CTabLayoutUI>("device_tab_switch");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->GetCurSel(), 0);
+    window->Page(1).captureFlags->bytes[1] = 1;
+
+    window->Page(9).SetAnyLinkUp(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tab->GetCurSel(), 1);
+    EXPECT_EQ(window->DeviceCount(), 1);
+    EXPECT_TRUE(Find("ver_device_9")->IsVisible());
+    EXPECT_FALSE(Find("ver_device_3")->IsOwnVisible());
+    dui::driver::Layout(Manager());
+    ASSERT_TRUE(dui::driver::Click(Manager(), "btn_device_9"));
+    EXPECT_EQ(tab->GetCurSel(), 10);
+    ASSERT_TRUE(dui::driver::Click(Manager(), "ms_9_btn_back_device"));
+    EXPECT_EQ(tab->GetCurSel(), 1);
+    dui::driver::Click(Manager(), "btn_device_9");
+
+    window->Page(3).SetAnyLinkUp(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tab->GetCurSel(), 1) << "an open page goes back to the list";
+    EXPECT_EQ(window->DeviceCount(), 2);
+
+    window->ShowWindow(false);
+    window->Page(9).SetAnyLinkUp(false);
+    window->Page(3).SetAnyLinkUp(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tab->GetCurSel(), 1) << "a hidden window keeps its tab";
+    EXPECT_FALSE(Find("ver_device_9")->IsOwnVisible());
+    Post(WM_ACTIVATE_INSTANCE);
+    EXPECT_TRUE(window->IsWindowVisible());
+    EXPECT_EQ(tab->GetCurSel(), 0);
+    EXPECT_EQ(window->Page(1).captureFlags->bytes[1], 1) << "the list leaves key capture alone";
+}
+
+TEST_F(ShellTest, ApplyProgressRunsToItsEndAndIsIgnoredWhileHidden) {
+    Open();
+    auto* bar = Get<dui::CProgressUI>("progress");
+    dui::CControlUI* ring = Find("apply_ring");
+    dui::CControlUI* label = Find("label_download");
+    ASSERT_TRUE(bar && ring && label);
+    const auto& texts = dui::CResourceManager::GetInstance();
+
+    Post(WM_APPLY_BEGIN, 12, 0);
+    EXPECT_TRUE(ring->IsOwnVisible());
+    EXPECT_EQ(label->GetText(), texts.GetText("downloading_text"));
+    EXPECT_EQ(bar->GetMaxValue(), 12);
+    Post(WM_APPLY_PROGRESS, 11);
+    EXPECT_EQ(bar->GetValue(), 11);
+    EXPECT_EQ(label->GetText(), texts.GetText("downloading_text"));
+    Post(WM_APPLY_PROGRESS, 12);
+    EXPECT_EQ(label->GetText(), texts.GetText("downloaded_text"));
+    Advance(199);
+    EXPECT_TRUE(ring->IsOwnVisible());
+    Advance(1);
+    EXPECT_FALSE(ring->IsOwnVisible());
+
+    window->ShowWindow(false);
+    Post(WM_APPLY_BEGIN, 5, 0);
+    Post(WM_APPLY_PROGRESS, 2);
+    EXPECT_FALSE(ring->IsOwnVisible());
+    EXPECT_EQ(bar->GetValue(), 12);
+}
+
+TEST_F(ShellTest, LanguageChosenInThePanelRelabelsEveryOpenWindow) {
+    Open();
+    const auto& texts = dui::CResourceManager::GetInstance();
+    CLowPowerMsg* warning = new CLowPowerMsg;
+    OpenScreenPopup(*warning, window->GetHWND());
+    QCoreApplication::processEvents();
+    bool ran = false;
+    InModal([&] {
+        CAboutWnd* panel = window->SettingsPanel();
+        ASSERT_NE(panel, nullptr);
+        QCoreApplication::processEvents();
+        auto& pm = *panel->GetPaintManager();
+        EXPECT_TRUE(dynamic_cast<dui::COptionUI*>(pm.FindControl("option_lan_2"))->IsSelected());
+        EXPECT_TRUE(Find("ver_disable_windows")->IsOwnVisible());
+        ASSERT_TRUE(dui::driver::Click(pm, "option_lan_4"));
+        QCoreApplication::processEvents();
+        const QString back = LanguageText("lan/RU.xml", "back_text");
+        EXPECT_EQ(pm.FindControl("btn_back")->GetToolTip(), back);
+        EXPECT_EQ(Find("exit_btn")->GetToolTip(), LanguageText("lan/RU.xml", "close_text"));
+        EXPECT_EQ(warning->GetPaintManager()->FindControl("label")->GetText(),
+                  LanguageText("lan/RU.xml", "low_battery_text"));
+        EXPECT_EQ(window->LanguageId(), 4);
+        ran = true;
+        dui::driver::Click(pm, "btn_back");
+    });
+    ASSERT_TRUE(dui::driver::Click(Manager(), "btn_setting"));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(window->SettingsPanel(), nullptr);
+    EXPECT_FALSE(Find("ver_disable_windows")->IsOwnVisible());
+    EXPECT_TRUE(ConfigText().contains("lanId=4"));
+    EXPECT_EQ(texts.GetText("back_text"), LanguageText("lan/RU.xml", "back_text"));
+    warning->Close(0);
+}
+
+TEST_F(ShellTest, StartupSwitchOfThePanelWritesAndRemovesTheAutostartEntry) {
+    Open();
+    const QString entry = win::AutostartEntryPath();
+    EXPECT_TRUE(entry.startsWith(config.path()));
+    auto clickInPanel = [&](bool expectChecked) {
+        InModal([&, expectChecked] {
+            auto& pm = *window->SettingsPanel()->GetPaintManager();
+            QCoreApplication::processEvents();
+            auto* box = dynamic_cast<dui::CCheckBoxUI*>(pm.FindControl("check_startup"));
+            EXPECT_EQ(box->GetCheck(), expectChecked);
+            dui::driver::Click(pm, "check_startup");
+            QCoreApplication::processEvents();
+            dui::driver::Click(pm, "btn_back");
+        });
+        ASSERT_TRUE(dui::driver::Click(Manager(), "btn_setting"));
+    };
+    clickInPanel(false);
+    EXPECT_TRUE(QFile::exists(entry));
+    EXPECT_TRUE(win::IsAutostartEnabled());
+    EXPECT_TRUE(ConfigText().contains("Startup=1"));
+
+    window.reset();
+    QFile::remove(data.filePath("CONFIG.ini"));
+    Open();
+    clickInPanel(true); // the entry alone switches it on at start
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_TRUE(ConfigText().contains("Startup=0"));
+    clickInPanel(false);
+}
+
+TEST_F(ShellTest, OverlayClickClosesTheSettingsPanel) {
+    Open();
+    InModal([&] {
+        QCoreApplication::processEvents();
+        ASSERT_NE(window->SettingsPanel(), nullptr);
+        ASSERT_TRUE(dui::driver::Click(Manager(), "ver_disable_windows"));
+    });
+    ASSERT_TRUE(dui::driver::Click(Manager(), "btn_setting"));
+    EXPECT_EQ(window->SettingsPanel(), nullptr);
+    EXPECT_FALSE(Find("ver_disable_windows")->IsOwnVisible());
+}
+
+} // namespace
+} // namespace velqor::test
