@@ -6,8 +6,6 @@
 #include "model/MessageIds.h"
 #include "model/ProfileRecords.h"
 
-#include <thread>
-
 namespace velqor::test {
 namespace {
 
@@ -290,18 +288,46 @@ TEST_F(CableFaults, ShutdownLetsTheRunningRequestFinish) {
     Start(9, true);
     window.RunFor(700); // the apply is under way
     ASSERT_FALSE(mouse->FeatureReports().empty());
-    std::atomic<bool> done{false};
-    std::thread closer([&] {
-        link->Shutdown();
-        done = true;
-    });
-    while (!done) {
-        clock.Advance(100);
-    }
-    closer.join();
+    ShutDown();
     EXPECT_EQ(Taken(*mouse), FullApplyReports(model(), DefaultRecord(9)));
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(backend->OpenDevices(mouse->ControlPath()), 0);
+}
+
+} // namespace
+} // namespace velqor::test
+
+namespace velqor::test {
+namespace {
+
+// Picture edits post no request; other requests and events leave the picture out of the
+// last-written copy, so the next apply still sends it.
+TEST_F(CableFaults, PictureReachesTheMouseOnlyThroughItsUpload) {
+    Start(2, true);
+    SendEvent(Model(2).batteryEventType, 0x6402);
+    window.RunFor(30000);
+    {
+        const auto s = link->Session().Lock();
+        s->Current()->As<OledProfile>()->oledPixels[0] = 1;
+    }
+    link->PostRequest(REQ_DPI);
+    window.RunFor(2000);
+    SendEvent(EVT_DPI_LEVEL, 2);
+    EXPECT_EQ(LastWritten().As<OledProfile>()->oledPixels[0], 0);
+
+    mouse->ClearLog();
+    link->PostRequest(REQ_APPLY);
+    window.RunFor(10000);
+    const auto pages = BuildOledImagePages(Current());
+    Reports expected{Report(BuildApplyMarkPacket())};
+    for (const auto& page : *pages) {
+        for (const auto& report : page) {
+            expected.push_back(Report(report));
+        }
+    }
+    expected.push_back(Report(BuildApplyMarkPacket()));
+    EXPECT_EQ(Taken(*mouse), expected);
+    EXPECT_EQ(LastWritten(), Current());
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velqor::test {
@@ -45,9 +46,26 @@ class CableLinkFixture {
 public:
     CableLinkFixture() { win::SetClock(&clock); }
     ~CableLinkFixture() {
+        ShutDown();
         link.reset();
         mouse.reset();
         win::SetClock(nullptr);
+    }
+
+    // Ends the link as the program does, moving time on while a running request finishes.
+    void ShutDown() {
+        if (!link) {
+            return;
+        }
+        std::atomic<bool> done{false};
+        std::thread closer([&] {
+            link->Shutdown();
+            done = true;
+        });
+        while (!done) {
+            clock.Advance(100);
+        }
+        closer.join();
     }
 
     // The page's start: a default profile loaded, then the link started.

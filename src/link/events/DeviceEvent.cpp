@@ -16,7 +16,7 @@ std::uint32_t DriverEventCode(std::uintptr_t wParam, std::intptr_t lParam) {
 
 std::optional<DeviceEvent> EventFromDriverCode(std::uint32_t code) {
     const std::uint32_t word = code >> 16;
-    if (word < 0x1000 || word > 0x9000) {
+    if (word < 0x1000 || word > 0x9000 || word == (DRIVER_DEVICE_ARRIVED >> 16)) {
         return std::nullopt;
     }
     return DeviceEvent{static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8),
