@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string_view>
 
 namespace velqor {
 
@@ -64,6 +65,10 @@ public:
     // Applies an event under the lock, saves when it changed the profile, then reacts.
     // Cable events run on the UI thread.
     void OnDeviceEvent(EventCarrier carrier, const DeviceEvent& event);
+
+    // UI thread: a device arrival or removal (DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE) of an
+    // interface path; the page recognises its Bluetooth LE mouse by the path's tokens.
+    void OnDeviceChange(std::uint32_t event, std::string_view path);
 
     // The link setters, the one place a link goes up or down. UI thread.
     void SetReceiverLinkState(std::int32_t up);

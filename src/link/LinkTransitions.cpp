@@ -6,6 +6,11 @@
 #include "link/LinkObserver.h"
 #include "model/MessageIds.h"
 #include "model/ProfileRecords.h"
+#include "platform/hid/DeviceChanges.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
 
 namespace velqor {
 
@@ -121,6 +126,24 @@ void DeviceLink::SetBleLinkState(std::int32_t up) {
     }
     if (!otherUp) {
         NoLinkLeft();
+    }
+}
+
+void DeviceLink::OnDeviceChange(std::uint32_t event, std::string_view path) {
+    if (event != hid::DBT_DEVICEARRIVAL && event != hid::DBT_DEVICEREMOVECOMPLETE) {
+        return;
+    }
+    std::string upper(path);
+    std::ranges::transform(upper, upper.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (upper.find(model_.blePathMatch.vidToken) == std::string::npos ||
+        upper.find(model_.blePathMatch.pidToken) == std::string::npos) {
+        return;
+    }
+    if (event == hid::DBT_DEVICEREMOVECOMPLETE) {
+        SetBleLinkState(0);
+    } else if (session_.Links().bleLinkUp == 0) {
+        SetBleLinkState(1);
     }
 }
 
