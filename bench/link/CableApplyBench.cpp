@@ -12,10 +12,8 @@
 #include "model/ProfileDefaults.h"
 #include "platform/win/VirtualClock.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <memory>
-#include <thread>
 
 namespace velqor {
 namespace {
@@ -78,15 +76,7 @@ void BM_CableFullApply(benchmark::State& state) {
         }
         state.counters["pauses_ms"] = static_cast<double>(pauses);
 
-        std::atomic<bool> done{false};
-        std::thread closer([&] {
-            link->Shutdown();
-            done = true;
-        });
-        while (!done) {
-            clock.Advance(100);
-        }
-        closer.join();
+        emulator::ShutDownOnVirtualTime(*link, clock);
         link.reset();
     }
     win::SetClock(nullptr);

@@ -58,6 +58,17 @@ struct Snapshot {
     bool wiredUp = false;
 };
 
+// With the model's lock held; none while there is no current record.
+std::optional<Snapshot> TakeSnapshot(const SessionState& state) {
+    const ProfileRecord* current = state.Current();
+    if (current == nullptr) {
+        return std::nullopt;
+    }
+    return Snapshot{*current,
+                    {state.battery.batteryStatusNibble, state.links.bleLinkUp != 0},
+                    state.links.WiredUp()};
+}
+
 std::uint8_t FunctionCodeOf(const ProfileRecord& record, std::size_t slot) {
     return record.Visit([&](const auto& p) { return p.keys[slot].functionCode; });
 }
@@ -100,17 +111,14 @@ void RequestRunner::Apply() {
     ChangeFlags flags;
     {
         const auto s = session_.Lock();
-        const ProfileRecord* current = s->Current();
-        if (current == nullptr) {
+        snapshot = TakeSnapshot(*s);
+        if (!snapshot) {
             return;
         }
-        flags =
-            s->apply.fullWrite ? ChangeFlags::All() : FindChangedSections(*current, s->lastWritten);
+        flags = s->apply.fullWrite ? ChangeFlags::All()
+                                   : FindChangedSections(snapshot->record, s->lastWritten);
         s->changeFlags = flags;
         s->applyStep = 0;
-        snapshot.emplace(Snapshot{*current,
-                                  {s->battery.batteryStatusNibble, s->links.bleLinkUp != 0},
-                                  s->links.WiredUp()});
     }
     const ProfileRecord& record = snapshot->record;
     const PacketContext& context = snapshot->context;
@@ -231,16 +239,9 @@ void RequestRunner::Apply() {
 }
 
 void RequestRunner::SendRequestPackets(std::uint32_t id) {
-    std::optional<Snapshot> snapshot;
-    {
-        const auto s = session_.Lock();
-        const ProfileRecord* current = s->Current();
-        if (current == nullptr) {
-            return;
-        }
-        snapshot.emplace(Snapshot{*current,
-                                  {s->battery.batteryStatusNibble, s->links.bleLinkUp != 0},
-                                  s->links.WiredUp()});
+    const std::optional<Snapshot> snapshot = TakeSnapshot(*session_.Lock());
+    if (!snapshot) {
+        return;
     }
     const ProfileRecord& record = snapshot->record;
     const PacketContext& context = snapshot->context;

@@ -1,25 +1,11 @@
 #include "link/DeviceSession.h"
 
-#include "model/ProfileRecords.h"
+#include "link/events/OledFields.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace velqor {
-
-namespace {
-
-template <class P>
-bool CopyOledPixelsAs(ProfileRecord& to, const ProfileRecord& from) {
-    P* target = to.As<P>();
-    const P* source = from.As<P>();
-    if (target == nullptr || source == nullptr) {
-        return false;
-    }
-    std::ranges::copy(source->oledPixels, target->oledPixels);
-    return true;
-}
-
-} // namespace
 
 SessionState::SessionState(const ModelDescriptor& model)
     : lastWritten(model) {
@@ -35,9 +21,13 @@ const ProfileRecord* SessionState::Current() const {
 }
 
 void CopyOledPixels(ProfileRecord& to, const ProfileRecord& from) {
-    if (!CopyOledPixelsAs<OledProfile>(to, from)) {
-        CopyOledPixelsAs<XyProfile>(to, from);
+    if (to.Layout() != from.Layout()) {
+        return;
     }
+    WithOledProfile(to, [&](auto& target) {
+        using P = std::remove_reference_t<decltype(target)>;
+        std::ranges::copy(from.As<P>()->oledPixels, target.oledPixels);
+    });
 }
 
 DeviceSession::DeviceSession(const ModelDescriptor& model, SaveFunction save)

@@ -4,8 +4,8 @@
 #include "link/DeviceLink.h"
 #include "link/DeviceRequest.h"
 #include "link/LinkObserver.h"
+#include "link/events/OledFields.h"
 #include "model/MessageIds.h"
-#include "model/ProfileRecords.h"
 #include "platform/hid/DeviceChanges.h"
 
 #include <algorithm>
@@ -38,13 +38,9 @@ std::int32_t& LinkField(LinkState& links, LinkKind link) {
 }
 
 bool CountdownOn(const ProfileRecord& record) {
-    if (const auto* p = record.As<OledProfile>()) {
-        return p->countdownOn == 1;
-    }
-    if (const auto* p = record.As<XyProfile>()) {
-        return p->countdownOn == 1;
-    }
-    return false;
+    bool on = false;
+    WithOledProfile(record, [&](const auto& p) { on = p.countdownOn == 1; });
+    return on;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "emulator/EmulatedMainWindow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 namespace velqor::emulator {
 
@@ -137,6 +139,18 @@ void EmulatedMainWindow::ClearMessages() {
 bool EmulatedMainWindow::TimerArmed(win::UINT_PTR id) const {
     std::lock_guard lock(mutex_);
     return timers_.contains(id);
+}
+
+void ShutDownOnVirtualTime(DeviceLink& link, win::VirtualClock& clock) {
+    std::atomic<bool> done{false};
+    std::thread closer([&] {
+        link.Shutdown();
+        done = true;
+    });
+    while (!done) {
+        clock.Advance(100);
+    }
+    closer.join();
 }
 
 } // namespace velqor::emulator

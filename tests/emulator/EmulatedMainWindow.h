@@ -69,4 +69,8 @@ private:
     std::map<win::UINT_PTR, Timer> timers_;
 };
 
+// Shuts the link down as the program does, moving virtual time on meanwhile, so that a request
+// that is still running finishes.
+void ShutDownOnVirtualTime(DeviceLink& link, win::VirtualClock& clock);
+
 } // namespace velqor::emulator

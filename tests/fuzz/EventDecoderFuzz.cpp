@@ -3,9 +3,9 @@
 
 #include "link/events/DeviceEvent.h"
 #include "link/events/EventEffects.h"
+#include "link/events/OledFields.h"
 #include "model/ModelTable.h"
 #include "model/ProfileDefaults.h"
-#include "model/ProfileRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,13 +44,9 @@ std::optional<DeviceEvent> Extract(EventCarrier carrier, const ModelDescriptor& 
 }
 
 std::int32_t VibrationMode(const ProfileRecord& record) {
-    if (const auto* p = record.As<OledProfile>()) {
-        return p->vibrationMode;
-    }
-    if (const auto* p = record.As<XyProfile>()) {
-        return p->vibrationMode;
-    }
-    return 0;
+    std::int32_t mode = 0;
+    WithOledProfile(record, [&](const auto& p) { mode = p.vibrationMode; });
+    return mode;
 }
 
 } // namespace

@@ -18,7 +18,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace velqor::test {
@@ -57,15 +56,7 @@ public:
         if (!link) {
             return;
         }
-        std::atomic<bool> done{false};
-        std::thread closer([&] {
-            link->Shutdown();
-            done = true;
-        });
-        while (!done) {
-            clock.Advance(100);
-        }
-        closer.join();
+        emulator::ShutDownOnVirtualTime(*link, clock);
     }
 
     // The page's start: a default profile loaded, then the link started.

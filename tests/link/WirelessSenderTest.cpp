@@ -137,13 +137,7 @@ TEST_F(WirelessSender, HandshakeReplies) {
         fake->QueueInput(*receiverPath, Hex("00 00 C1 01"));
         return static_cast<int>(data.size());
     };
-    emulator::UsbCollectionSpec spec;
-    spec.vendorId = kWiredVid;
-    spec.productId = 0xFA65;
-    spec.port = "3-1";
-    receiver.info = emulator::UsbCollection(spec);
-    *receiverPath = receiver.info.path;
-    backend->Add(std::move(receiver));
+    *receiverPath = AddReceiver(0xFA65, std::move(receiver));
     link->Sender().Receivers().controlHandshake = hid::hid_open_path(*receiverPath);
     link->Session().Lock()->links.link4kHandshakeUp = 1;
 

@@ -1,5 +1,6 @@
 #include "link/events/EventEffects.h"
 
+#include "link/events/OledFields.h"
 #include "model/ProfileRecords.h"
 
 namespace velqor {
@@ -11,13 +12,9 @@ constexpr std::uint8_t kStatusCharging = 3;
 constexpr std::uint16_t kHighestVibrationMode = 3;
 
 std::int32_t* VibrationMode(ProfileRecord& record) {
-    if (auto* p = record.As<OledProfile>()) {
-        return &p->vibrationMode;
-    }
-    if (auto* p = record.As<XyProfile>()) {
-        return &p->vibrationMode;
-    }
-    return nullptr;
+    std::int32_t* mode = nullptr;
+    WithOledProfile(record, [&](auto& p) { mode = &p.vibrationMode; });
+    return mode;
 }
 
 std::intptr_t DpiOsdValue(const ProfileRecord& record, std::size_t level) {
