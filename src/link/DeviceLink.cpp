@@ -91,6 +91,9 @@ void DeviceLink::Shutdown() {
 bool DeviceLink::OnPageMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
     const auto offset = static_cast<std::int64_t>(message) - model_.messageBase;
     switch (offset) {
+    case WM_LINK_UI_WORK:
+        RunUiWork();
+        return true;
     case page_message::WM_DRIVER_EVENT:
         OnDriverEvent(DriverEventCode(wParam, lParam));
         return true;
@@ -195,6 +198,62 @@ void DeviceLink::OnDeviceEvent(EventCarrier carrier, const DeviceEvent& event) {
             s.Save();
         }
     }
+    out.save = false;
+    if (out == EventOutcome{}) {
+        return; // nothing to show
+    }
+    if (carrier == EventCarrier::Cable) {
+        React(out);
+    } else {
+        RunOnUiThread([this, out] { React(out); });
+    }
+}
+
+void DeviceLink::PostLinkState(LinkKind link, std::int32_t up) {
+    RunOnUiThread([this, link, up] {
+        switch (link) {
+        case LINK_RECEIVER:
+            SetReceiverLinkState(up);
+            break;
+        case LINK_4K:
+            Set4kLinkState(up);
+            break;
+        case LINK_4K_HANDSHAKE:
+            Set4kHandshakeLinkState(up);
+            break;
+        case LINK_BLE:
+            SetBleLinkState(up);
+            break;
+        case LINK_WIRED:
+            break;
+        }
+    });
+}
+
+void DeviceLink::RunOnUiThread(std::function<void()> work) {
+    {
+        std::lock_guard lock(uiWorkMutex_);
+        uiWork_.push_back(std::move(work));
+    }
+    Post(model_.MessageId(WM_LINK_UI_WORK));
+}
+
+void DeviceLink::RunUiWork() {
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(uiWorkMutex_);
+            if (uiWork_.empty()) {
+                return;
+            }
+            work = std::move(uiWork_.front());
+            uiWork_.pop_front();
+        }
+        work();
+    }
+}
+
+void DeviceLink::React(const EventOutcome& out) {
     if (out.receiverDroppedForCable) {
         Ui().ShowLinkIndicator(LINK_RECEIVER, false);
         Ui().ShowRateGroupForLink();

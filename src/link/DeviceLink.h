@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <mutex>
 #include <string_view>
 
 namespace velqor {
@@ -27,6 +29,9 @@ class LinkObserver;
 
 // Timer offset of the cable arrival wait; +1 carries no other timer in any model.
 inline constexpr int TIMER_CABLE_ARRIVAL = 1;
+// Message offset that tells the UI thread that link work handed to it waits; +1 carries no
+// other message.
+inline constexpr int WM_LINK_UI_WORK = 1;
 inline constexpr int kCableArrivalWaitMs = 1000;
 
 class DeviceLink {
@@ -62,9 +67,12 @@ public:
 
     // UI thread: a plug code (DRIVER_DEVICE_ARRIVED, DRIVER_DEVICE_REMOVED) or an event code.
     void OnDriverEvent(std::uint32_t code);
-    // Applies an event under the lock, saves when it changed the profile, then reacts.
-    // Cable events run on the UI thread.
+    // Applies an event under the lock and saves when it changed the profile, on the calling
+    // thread; the reactions (controls, timers, link setters) run on the UI thread: at once for
+    // cable events, which arrive there, else handed to it in the order of the events.
     void OnDeviceEvent(EventCarrier carrier, const DeviceEvent& event);
+    // Any thread: a link setter call, carried out on the UI thread in order.
+    void PostLinkState(LinkKind link, std::int32_t up);
 
     // UI thread: a device arrival or removal (DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE) of an
     // interface path; the page recognises its Bluetooth LE mouse by the path's tokens.
@@ -77,6 +85,9 @@ public:
     void SetBleLinkState(std::int32_t up);
 
 private:
+    void React(const EventOutcome& out);
+    void RunOnUiThread(std::function<void()> work);
+    void RunUiWork();
     void SetWirelessLinkState(LinkKind link, std::int32_t up);
     void WiredUpAtStart();
     void CableArrived();
@@ -104,6 +115,8 @@ private:
     bool arrivalPending_ = false;
     std::deque<std::uint32_t> pendingDriverCodes_;
     bool driverClosed_ = false;
+    std::mutex uiWorkMutex_;
+    std::deque<std::function<void()>> uiWork_;
     DeviceThread thread_; // last: it ends before the rest goes
 };
 

@@ -3,6 +3,8 @@
 #include "model/MessageIds.h"
 #include "platform/hid/DeviceChanges.h"
 
+#include <thread>
+
 namespace velqor::test {
 namespace {
 
@@ -98,6 +100,29 @@ TEST_F(LinkStates, BluetoothFirstApplyAfterSubscription) {
     link->OnDeviceChange(hid::DBT_DEVICEREMOVECOMPLETE, R"(\\?\BTHLEDEVICE#VID&02045E_PID&0272)");
     EXPECT_EQ(Links().bleLinkUp, 0);
     EXPECT_EQ(Links().anyLinkUp, 0);
+}
+
+// A receiver report decoded on its polling thread changes the record and the battery state
+// there, while the reactions and the link setters run on the UI thread, in report order.
+TEST_F(LinkStates, PollThreadEventsReactOnTheUiThread) {
+    StartQuiet(9, false);
+    std::thread poll([&] {
+        link->PostLinkState(LINK_RECEIVER, 1);
+        link->OnDeviceEvent(EventCarrier::Receiver,
+                            {model().tag, model().batteryEventType, 0x3201});
+        link->OnDeviceEvent(EventCarrier::Receiver, {model().tag, EVT_DPI_LEVEL, 4});
+    });
+    poll.join();
+    EXPECT_EQ(link->Session().Lock()->battery.batteryLevel, 50);
+    EXPECT_EQ(Current().CurrentDpiLevel(), 3);
+    EXPECT_TRUE(observer.levels.empty());
+    EXPECT_EQ(Links().receiverLinkUp, 0);
+
+    window.Pump();
+    EXPECT_EQ(Links().receiverLinkUp, 1);
+    EXPECT_EQ(observer.levels, (std::vector<std::int32_t>{100, 50}));
+    EXPECT_EQ(observer.dpiLevels, std::vector<std::int32_t>{3});
+    EXPECT_EQ(StateChanges(), 1u);
 }
 
 // The countdown's end sends its two packets from the device thread and saves.
