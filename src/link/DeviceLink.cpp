@@ -6,6 +6,7 @@
 #include "link/LinkObserver.h"
 #include "model/MessageIds.h"
 #include "platform/hid/Hid.h"
+#include "platform/win/Trace.h"
 
 namespace velqor {
 
@@ -185,6 +186,11 @@ void DeviceLink::OnDriverEvent(std::uint32_t code) {
 }
 
 void DeviceLink::OnDeviceEvent(EventCarrier carrier, const DeviceEvent& event) {
+    const bool cableOrReceiver =
+        carrier == EventCarrier::Cable || carrier == EventCarrier::Receiver;
+    if (model_.hasXyDpi && cableOrReceiver && event.tag == model_.tag) {
+        win::Trace("dwLeft = %04x dwRight = %04x", (event.type << 8) | event.tag, event.value);
+    }
     EventOutcome out;
     {
         const auto s = session_.Lock();
