@@ -129,7 +129,7 @@ TEST_F(WirelessSender, FourKFrame) {
 
 // The 4K-handshake receiver: a frame, the first reply, the completion reply.
 TEST_F(WirelessSender, HandshakeReplies) {
-    std::shared_ptr<emulator::FakeHidBackend> fake = backend;
+    emulator::FakeHidBackend* fake = backend.get(); // a shared copy would keep it alive
     auto receiverPath = std::make_shared<std::string>();
     EmulatedInterface receiver;
     receiver.onWrite = [fake, receiverPath](std::span<const std::uint8_t> data) {
