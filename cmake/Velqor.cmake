@@ -26,3 +26,19 @@ function(velqor_add_test name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
 endfunction()
+
+# velqor_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
+# With VELQOR_FUZZ (clang) a libFuzzer binary; otherwise a test that replays the target on a
+# fixed set of pseudo-random inputs, so every build exercises it.
+function(velqor_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    if(VELQOR_FUZZ)
+        add_executable(${name} ${ARG_SOURCES})
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        add_dependencies(velqor_fuzzers ${name})
+    else()
+        velqor_add_test(${name}_replay SOURCES ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzReplay.cpp
+            LIBS ${ARG_LIBS})
+    endif()
+endfunction()

@@ -112,6 +112,34 @@ struct MacroLimits {
     std::uint8_t pagesPerSlot;      // macro pages each slot owns
 };
 
+// How CMD_DPI fills its sensor bytes 3, 4, 6 and 7.
+enum class DpiSensorBytes : std::uint8_t {
+    AngleRippleAngleMotion, // angleSnap, ripple, -, angleSnap, motionSync
+    PackedLiftAndAngle,     // (lift << 4 | ripple), (angle << 4 | motionSync), -, 0, vibration
+    LiftOnly,               // lift << 4, 0, -, 0, 0
+};
+
+// What CMD_DPI sends as the value of a level.
+enum class DpiValueUnits : std::uint8_t {
+    FiftiesMinusOne, // the stored units of 50 DPI, minus one
+    Dpi,             // the DPI itself
+};
+
+// When CMD_DPI byte 7 carries the four vibration switches.
+enum class DpiVibrationBits : std::uint8_t {
+    Never,
+    WhenBatteryNibbleIsOne,
+    Always,
+};
+
+// Packet format choices that differ between models of one layout.
+struct PacketFormat {
+    DpiSensorBytes sensorBytes;
+    DpiValueUnits dpiValues;
+    DpiVibrationBits vibrationBits;
+    bool lightModeInHighHalf; // CMD_LIGHTING byte 3 is lightMode << 4
+};
+
 struct ModelDescriptor {
     int number;       // 1 .. 11
     int displayIndex; // number - 1
@@ -156,6 +184,7 @@ struct ModelDescriptor {
     KeyPageDefaults keyPage;
     MacroLimits macroLimits;
     std::int32_t restoreLightReserved; // lightReserved written by the lighting restore
+    PacketFormat packetFormat;
 
     constexpr const ProfileLayoutInfo& Layout() const { return LayoutInfo(profileLayout); }
     constexpr std::uint32_t MessageId(int offset) const {
@@ -286,6 +315,15 @@ constexpr ModelDescriptor Describe(const Row& row) {
     d.macroLimits.randomDelayMax = xy ? 120 : 0;
     d.macroLimits.pagesPerSlot = xy ? 10 : 5;
     d.restoreLightReserved = In(n, {1, 3, 4}) ? 0 : 3;
+
+    d.packetFormat.sensorBytes = n == 10                ? DpiSensorBytes::LiftOnly
+                                 : In(n, {2, 7, 9, 11}) ? DpiSensorBytes::PackedLiftAndAngle
+                                                        : DpiSensorBytes::AngleRippleAngleMotion;
+    d.packetFormat.dpiValues = n == 10 ? DpiValueUnits::Dpi : DpiValueUnits::FiftiesMinusOne;
+    d.packetFormat.vibrationBits = n == 2    ? DpiVibrationBits::WhenBatteryNibbleIsOne
+                                   : n == 11 ? DpiVibrationBits::Always
+                                             : DpiVibrationBits::Never;
+    d.packetFormat.lightModeInHighHalf = n >= 3 && n <= 9;
     return d;
 }
 

@@ -14,6 +14,14 @@ ProfileRecord::ProfileRecord(ProfileLayout layout)
 ProfileRecord::ProfileRecord(const ModelDescriptor& model)
     : ProfileRecord(model.profileLayout) {}
 
+ProfileRecord::ProfileRecord(ProfileLayout layout, Uninitialised)
+    : layout_(layout)
+    , bytes_(new std::uint8_t[LayoutInfo(layout).recordSize]) {}
+
+std::unique_ptr<ProfileRecord> ProfileRecord::ForOverwrite(ProfileLayout layout) {
+    return std::unique_ptr<ProfileRecord>(new ProfileRecord(layout, Uninitialised{}));
+}
+
 ProfileRecord::ProfileRecord(const ProfileRecord& other)
     : layout_(other.layout_)
     , bytes_(new std::uint8_t[other.Size()]) {

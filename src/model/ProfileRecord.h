@@ -26,6 +26,9 @@ public:
     // A zero-filled record of the model's layout.
     explicit ProfileRecord(const ModelDescriptor& model);
 
+    // A record whose bytes are left for the caller to fill (a file read, say) before any use.
+    static std::unique_ptr<ProfileRecord> ForOverwrite(ProfileLayout layout);
+
     ProfileRecord(const ProfileRecord& other);
     ProfileRecord& operator=(const ProfileRecord& other);
     ProfileRecord(ProfileRecord&&) noexcept = default;
@@ -81,6 +84,9 @@ public:
     bool CopyExceptOledArea(const ProfileRecord& other);
 
 private:
+    struct Uninitialised {};
+    ProfileRecord(ProfileLayout layout, Uninitialised);
+
     template <class P>
     P& Unchecked() {
         return *std::launder(reinterpret_cast<P*>(bytes_.get()));

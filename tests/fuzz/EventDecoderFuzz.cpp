@@ -7,6 +7,8 @@
 #include "model/ModelTable.h"
 #include "model/ProfileDefaults.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -73,7 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Several events in a row, each from the next bytes, so that sequences are reached too.
     while (!bytes.empty()) {
         const std::size_t take = std::min<std::size_t>(bytes.size(), 5);
-        const auto event = Extract(carrier, model, bytes.first(take));
+        std::array<std::uint8_t, 5> chunk{};
+        std::copy_n(bytes.begin(), take, chunk.begin());
+        if ((flags & 0x40) != 0) {
+            chunk[0] = 3; // the receivers' report id, so that whole reports are decoded
+        }
+        const auto event = Extract(carrier, model, std::span(chunk).first(take));
         bytes = bytes.subspan(take);
         if (!event) {
             continue;

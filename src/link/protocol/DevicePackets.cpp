@@ -1,6 +1,5 @@
 #include "link/protocol/DevicePackets.h"
 
-#include "link/protocol/PacketTraits.h"
 #include "model/FunctionCodes.h"
 
 #include <algorithm>
@@ -131,18 +130,18 @@ template <class P>
 DevicePacket DpiPacket(const ModelDescriptor& model, const P& profile,
                        const PacketContext& context) {
     AssertLayout<P>(model);
-    const PacketTraits& traits = PacketTraitsOf(model);
+    const PacketFormat& format = model.packetFormat;
     DevicePacket packet = DevicePacket::Make(CMD_DPI, kDpiLength);
 
     std::uint8_t vibrationBits = 0;
     if constexpr (requires { profile.vibrationFlags; }) {
-        const bool send = traits.vibrationBits == DpiVibrationBits::Always ||
-                          (traits.vibrationBits == DpiVibrationBits::WhenBatteryNibbleIsOne &&
+        const bool send = format.vibrationBits == DpiVibrationBits::Always ||
+                          (format.vibrationBits == DpiVibrationBits::WhenBatteryNibbleIsOne &&
                            context.batteryStatusNibble == 1);
         vibrationBits = send ? BitsOfOnes(profile.vibrationFlags) : 0;
     }
     const std::int32_t lift = profile.head.liftOption;
-    switch (traits.sensorBytes) {
+    switch (format.sensorBytes) {
     case DpiSensorBytes::AngleRippleAngleMotion:
         packet[3] = Byte(profile.angleSnap);
         packet[4] = Byte(profile.ripple);
@@ -163,7 +162,7 @@ DevicePacket DpiPacket(const ModelDescriptor& model, const P& profile,
     std::array<int, 8> values{};
     for (std::size_t k = 0; k < values.size(); ++k) {
         const int units = DpiUnitsOfLevel(profile, k);
-        values[k] = traits.dpiValues == DpiValueUnits::Dpi ? DpiOf(units) : FiftiesMinusOne(units);
+        values[k] = format.dpiValues == DpiValueUnits::Dpi ? DpiOf(units) : FiftiesMinusOne(units);
     }
     StoreSplitValues(packet, 8, values);
     packet[24] = LowPlus(profile.currentDpiLevel, 1);
@@ -189,7 +188,7 @@ DevicePacket LightingPacket(const ModelDescriptor& model, const P& profile,
         DevicePacket::Make(CMD_LIGHTING, kXy ? kXyLightingLength : kLightingLength);
 
     const std::int32_t mode = profile.lightMode;
-    packet[3] = PacketTraitsOf(model).lightModeInHighHalf ? HighHalf(mode) : Byte(mode);
+    packet[3] = model.packetFormat.lightModeInHighHalf ? HighHalf(mode) : Byte(mode);
     packet[4] = Byte((profile.sleepValue & 0xF0) | Byte(9 - Byte(profile.lightBreathSpeed)));
     packet[5] =
         HighHalf(profile.sleepValue) | Byte(mode == 1 || mode == 5 ? profile.lightBrightness : 8);

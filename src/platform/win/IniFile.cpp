@@ -3,6 +3,7 @@
 #include "platform/win/Trace.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
@@ -150,7 +151,18 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
         return false;
     }
     std::lock_guard guard(writeMutex);
-    IniText ini = Load(path).value_or(IniText{});
+    std::optional<IniText> loaded = Load(path);
+    if (!loaded && QFileInfo::exists(path)) {
+        // Kept, not overwritten with a file of one key.
+        const QString bad = path + QStringLiteral(".bad");
+        QFile::remove(bad);
+        if (!QFile::rename(path, bad)) {
+            qCWarning(lcPlatform) << "could not read or set aside" << path;
+            return false;
+        }
+        qCWarning(lcPlatform) << "could not read" << path << "; kept as" << bad;
+    }
+    IniText ini = loaded.value_or(IniText{});
     const Place place = Find(ini.lines, section, key);
     if (place.key >= 0) {
         QString& line = ini.lines[place.key];

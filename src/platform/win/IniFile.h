@@ -20,7 +20,8 @@ QString GetPrivateProfileString(const QString& section, const QString& key,
 
 // Sets the key, adding the section and the key when missing and creating the file when it does
 // not exist (its folder must). The file is replaced atomically; on failure the old file stays,
-// the failure is logged and false returned.
+// the failure is logged and false returned. A file that cannot be read is kept as "<name>.bad"
+// before a new one is written.
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& path);
 

@@ -100,5 +100,18 @@ TEST_F(IniFile, FailedWriteReportsAndChangesNothing) {
     EXPECT_EQ(Content(), "[S]\nk=1\n");
 }
 
+TEST_F(IniFile, UnreadableFileIsKeptBeforeANewOneIsWritten) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    Put("[SETTING]\nlanId=3\nStartup=1\n");
+    QFile::setPermissions(Path(), QFile::WriteOwner);
+    EXPECT_EQ(GetPrivateProfileInt("SETTING", "lanId", -1, Path()), -1);
+    EXPECT_TRUE(WritePrivateProfileString("SETTING", "lanId", "4", Path()));
+    EXPECT_EQ(Content(), "[SETTING]\nlanId=4\n");
+    QFile::setPermissions(Path("CONFIG.ini.bad"), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(GetPrivateProfileInt("SETTING", "Startup", -1, Path("CONFIG.ini.bad")), 1);
+}
+
 } // namespace
 } // namespace velqor::win::test

@@ -1,0 +1,53 @@
+#pragma once
+
+// File access for the record files. Writes never leave a half-written file behind: the content
+// goes to a temporary file in the same folder, is flushed to disk, and only then replaces the
+// target.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+
+namespace velqor {
+
+class FileSink {
+public:
+    explicit FileSink(int fd)
+        : fd_(fd) {}
+    // Appends the bytes; false when the write failed.
+    bool Write(std::span<const std::uint8_t> bytes);
+
+private:
+    int fd_;
+    std::size_t written_ = 0;
+    std::size_t flushedUpTo_ = 0;
+};
+
+// Writes the target through a temporary file. content returns false to abandon the write. On any
+// failure the target keeps its old contents, the temporary file is removed and false returned.
+bool WriteFileAtomically(const std::filesystem::path& target,
+                         const std::function<bool(FileSink&)>& content);
+bool WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+// Sequential reads of one regular file.
+class FileSource {
+public:
+    FileSource() = default;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    ~FileSource() { Close(); }
+
+    // False when the file cannot be opened or is not a regular file.
+    bool Open(const std::filesystem::path& path);
+    void Close();
+    std::size_t Size() const { return size_; }
+    // Fills the bytes from the current position; false on an error or an early end.
+    bool ReadExactly(std::span<std::uint8_t> bytes);
+
+private:
+    int fd_ = -1;
+    std::size_t size_ = 0;
+};
+
+} // namespace velqor

@@ -1,0 +1,191 @@
+#include "model/ProfileStorage.h"
+
+#include "model/FileIo.h"
+#include "model/Log.h"
+#include "model/ProfileDefaults.h"
+#include "model/RecordChecks.h"
+#include "model/Text.h"
+
+#include <cstring>
+#include <string>
+#include <system_error>
+
+namespace velqor {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kNameLimit = kProfileNameUnits - 1;
+
+bool EnsureFolder(const fs::path& folder) {
+    std::error_code error;
+    if (fs::is_directory(folder, error)) {
+        return true;
+    }
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder, error)) {
+        Log(LogLevel::Error, "cannot create the folder " + folder.string());
+        return false;
+    }
+    return true;
+}
+
+ProfileLoadReport StartFresh(const ModelDescriptor& model, const fs::path& dataFolder,
+                             ProfileList& profiles, ProfileFileHeader& header,
+                             std::u16string_view addProfileText, ProfileLoadOutcome outcome) {
+    profiles.clear();
+    header.Clear();
+    CreateDefaultProfile(model, profiles, addProfileText);
+    SaveProfileData(model, dataFolder, profiles, header);
+    return {outcome, 0};
+}
+
+} // namespace
+
+ProfileFileHeader::ProfileFileHeader(const ModelDescriptor& model)
+    : bytes_(model.fileHeaderSize, 0) {}
+
+std::int32_t ProfileFileHeader::CurrentIndex() const {
+    std::int32_t index;
+    std::memcpy(&index, bytes_.data(), sizeof index);
+    return index;
+}
+
+void ProfileFileHeader::SetCurrentIndex(std::int32_t index) {
+    std::memcpy(bytes_.data(), &index, sizeof index);
+}
+
+void ProfileFileHeader::Clear() {
+    std::fill(bytes_.begin(), bytes_.end(), 0);
+}
+
+fs::path ModelDataFolder(const fs::path& dataFolder, const ModelDescriptor& model) {
+    return dataFolder / fs::path(std::string(model.dataFolder));
+}
+
+fs::path ProfileDataPath(const fs::path& dataFolder, const ModelDescriptor& model) {
+    return ModelDataFolder(dataFolder, model) / "pro.data";
+}
+
+bool SaveProfileData(const ModelDescriptor& model, const fs::path& dataFolder,
+                     const ProfileList& profiles, const ProfileFileHeader& header) {
+    if (header.Bytes().size() != model.fileHeaderSize) {
+        Log(LogLevel::Error, "profile header of the wrong size; pro.data not saved");
+        return false;
+    }
+    for (const auto& record : profiles) {
+        if (record->Size() != model.recordSize) {
+            Log(LogLevel::Error, "profile of another layout; pro.data not saved");
+            return false;
+        }
+    }
+    if (!EnsureFolder(ModelDataFolder(dataFolder, model))) {
+        return false;
+    }
+    return WriteFileAtomically(ProfileDataPath(dataFolder, model), [&](FileSink& sink) {
+        if (!sink.Write(header.Bytes())) {
+            return false;
+        }
+        for (const auto& record : profiles) {
+            if (!sink.Write(record->Bytes())) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+ProfileLoadReport LoadProfileData(const ModelDescriptor& model, const fs::path& dataFolder,
+                                  ProfileList& profiles, ProfileFileHeader& header,
+                                  std::u16string_view addProfileText) {
+    const fs::path path = ProfileDataPath(dataFolder, model);
+    header = ProfileFileHeader(model);
+    std::error_code error;
+    if (fs::symlink_status(path, error).type() == fs::file_type::not_found) {
+        return StartFresh(model, dataFolder, profiles, header, addProfileText,
+                          ProfileLoadOutcome::StartedFresh);
+    }
+
+    const std::size_t headerSize = model.fileHeaderSize;
+    const std::size_t recordSize = model.recordSize;
+    FileSource source;
+    const bool opened = source.Open(path);
+    const std::size_t size = source.Size();
+    ProfileLoadReport report{ProfileLoadOutcome::Loaded, 0};
+    profiles.clear();
+    bool readable = opened && size >= headerSize + recordSize;
+    if (readable && (size - headerSize) % recordSize != 0) {
+        Log(LogLevel::Warning, path.string() + " ends in a partial profile");
+        KeepDamagedFile(path, true);
+        report.outcome = ProfileLoadOutcome::LoadedTail;
+    }
+    readable = readable && source.ReadExactly(header.Bytes());
+    for (std::size_t left = size - headerSize; readable && left >= recordSize; left -= recordSize) {
+        auto record = ProfileRecord::ForOverwrite(model.profileLayout);
+        readable = source.ReadExactly(record->Bytes());
+        if (readable && RepairProfileRecord(*record)) {
+            ++report.repairedRecords;
+        }
+        profiles.push_back(std::move(record));
+    }
+    source.Close();
+    if (!readable) {
+        Log(LogLevel::Warning, path.string() + " is unreadable or holds no whole profile");
+        KeepDamagedFile(path, false);
+        return StartFresh(model, dataFolder, profiles, header, addProfileText,
+                          ProfileLoadOutcome::Recovered);
+    }
+    if (report.repairedRecords != 0) {
+        Log(LogLevel::Warning,
+            path.string() + ": repaired " + std::to_string(report.repairedRecords) + " profile(s)");
+    }
+    const std::int32_t current = header.CurrentIndex();
+    if (current < 0 || static_cast<std::size_t>(current) >= profiles.size()) {
+        header.SetCurrentIndex(0);
+    }
+    return report;
+}
+
+ProfileRecord& CreateDefaultProfile(const ModelDescriptor& model, ProfileList& profiles,
+                                    std::u16string_view addProfileText) {
+    const std::u16string base =
+        std::u16string(addProfileText) + ToUtf16(std::to_string(profiles.size() + 1));
+    auto record = std::make_unique<ProfileRecord>(model);
+    ResetProfile(*record, model);
+    record->SetName(MakeUniqueName(base, kNameLimit, [&profiles](std::u16string_view name) {
+        return ProfileNameExists(profiles, name);
+    }));
+    profiles.push_back(std::move(record));
+    return *profiles.back();
+}
+
+bool ProfileNameExists(const ProfileList& profiles, std::u16string_view name) {
+    for (const auto& record : profiles) {
+        if (EqualsIgnoringCase(record->Name(), name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool KeepDamagedFile(const fs::path& path, bool copy) {
+    std::error_code error;
+    fs::path kept = path.string() + ".bad";
+    for (int k = 1; fs::exists(fs::symlink_status(kept, error)); ++k) {
+        kept = path.string() + ".bad." + std::to_string(k);
+    }
+    if (copy) {
+        fs::copy_file(path, kept, error);
+    } else {
+        fs::rename(path, kept, error);
+    }
+    if (error) {
+        Log(LogLevel::Error,
+            "cannot keep " + path.string() + " as " + kept.string() + ": " + error.message());
+        return false;
+    }
+    Log(LogLevel::Warning, "kept " + path.string() + " as " + kept.string());
+    return true;
+}
+
+} // namespace velqor

@@ -1,0 +1,70 @@
+#pragma once
+
+// "pro.data": the header and every profile of one model, in the model's folder under the data
+// folder.
+
+#include "model/ModelTable.h"
+#include "model/ProfileRecord.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace velqor {
+
+// The head of "pro.data": the current index and five reserved record-sized blocks, kept as bytes.
+class ProfileFileHeader {
+public:
+    explicit ProfileFileHeader(const ModelDescriptor& model);
+
+    std::int32_t CurrentIndex() const;
+    void SetCurrentIndex(std::int32_t index);
+    std::span<std::uint8_t> Bytes() { return bytes_; }
+    std::span<const std::uint8_t> Bytes() const { return bytes_; }
+    void Clear();
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+std::filesystem::path ModelDataFolder(const std::filesystem::path& dataFolder,
+                                      const ModelDescriptor& model);
+std::filesystem::path ProfileDataPath(const std::filesystem::path& dataFolder,
+                                      const ModelDescriptor& model);
+
+enum class ProfileLoadOutcome {
+    Loaded,       // the file's profiles
+    LoadedTail,   // the whole profiles; the file, partial last record and all, kept as ".bad"
+    StartedFresh, // no file: one default profile, written at once
+    Recovered,    // unusable file kept as ".bad"; one default profile, written at once
+};
+
+struct ProfileLoadReport {
+    ProfileLoadOutcome outcome;
+    std::size_t repairedRecords; // records whose texts or counts were repaired
+};
+
+// Writes the header and every record, replacing "pro.data" atomically; creates the model folder.
+// A failed save leaves the old file, is logged and returns false.
+bool SaveProfileData(const ModelDescriptor& model, const std::filesystem::path& dataFolder,
+                     const ProfileList& profiles, const ProfileFileHeader& header);
+
+// Fills an empty list and the header from "pro.data". addProfileText names a default profile.
+ProfileLoadReport LoadProfileData(const ModelDescriptor& model,
+                                  const std::filesystem::path& dataFolder, ProfileList& profiles,
+                                  ProfileFileHeader& header, std::u16string_view addProfileText);
+
+// Appends a default profile named addProfileText and the count + 1, made unique, and returns it.
+ProfileRecord& CreateDefaultProfile(const ModelDescriptor& model, ProfileList& profiles,
+                                    std::u16string_view addProfileText);
+
+// True when a profile of the list bears the name, compared without regard to case.
+bool ProfileNameExists(const ProfileList& profiles, std::u16string_view name);
+
+// Keeps a damaged file beside itself as "<name>.bad" (numbered when that exists already), by
+// moving it or, with copy set, by copying it. False when nothing could be kept.
+bool KeepDamagedFile(const std::filesystem::path& path, bool copy);
+
+} // namespace velqor

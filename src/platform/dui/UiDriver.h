@@ -1,0 +1,35 @@
+#pragma once
+
+// Drives a window the way a user does, for tests: clicks, hovers and types into controls
+// found by name, through synthesised Qt mouse and key events sent to the window's widget
+// (and to the line edit that an edit control shows while it has the focus).
+
+#include <QString>
+
+namespace velqor::dui {
+
+class CPaintManagerUI;
+class CWindowWnd;
+
+namespace driver {
+
+// Lays the window out at its current size so that controls have their places.
+void Layout(CPaintManagerUI& manager);
+// False when the control is missing or not visible.
+bool Click(CPaintManagerUI& manager, const QString& name);
+bool DoubleClick(CPaintManagerUI& manager, const QString& name);
+bool Hover(CPaintManagerUI& manager, const QString& name);
+// Clicks the edit to give it the focus, then types text key by key.
+bool Type(CPaintManagerUI& manager, const QString& name, const QString& text);
+// A key to whatever has the keyboard focus in the window (the line edit while editing).
+bool PressKey(CPaintManagerUI& manager, int key);
+// Drags from the centre of a control by dx, dy in steps, releasing at the end.
+bool Drag(CPaintManagerUI& manager, const QString& name, int dx, int dy);
+bool Wheel(CPaintManagerUI& manager, const QString& name, int delta);
+// Opens a combo box's drop-down by a click and clicks its row index.
+bool ChooseComboItem(CPaintManagerUI& manager, const QString& name, int index);
+// Paints the window into a PNG file.
+bool GrabToPng(CWindowWnd& window, const QString& path);
+
+} // namespace driver
+} // namespace velqor::dui

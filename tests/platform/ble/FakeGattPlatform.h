@@ -1,0 +1,82 @@
+#pragma once
+
+// An in-process GattPlatform with Bluetooth mice that have the service 0x1800 and the vendor
+// service 0xFEE0 (0xFEE3 written, 0xFEE4 notified). It logs every write, sends notifications
+// only after the client configuration was written, and injects faults. Thread-safe.
+
+#include "GattPaths.h"
+#include "GattPlatform.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace velqor::ble::testing {
+
+struct FakeBleMouse {
+    std::string address = "C0:FF:EE:00:02:72";
+    std::string name = "KX-J";
+    std::optional<PnpId> pnpId = PnpId{2, 0x045E, 0x0272, 0x0001};
+    bool connected = true;
+    bool longUuids = false;                // report 0xFEE3/0xFEE4 in the long form
+    std::optional<std::string> hardwareId; // in place of "BTHLE\Dev_<address>"
+};
+
+struct FakeTransfer {
+    enum class Kind { DescriptorWrite, CharacteristicWrite };
+    Kind kind;
+    std::string address;
+    std::uint16_t handle;
+    std::vector<std::uint8_t> bytes;
+};
+
+class FakeGattPlatform final : public GattPlatform {
+public:
+    static constexpr std::uint16_t kVendorService = 0x0010;
+    static constexpr std::uint16_t kWriteHandle = 0x0011;
+    static constexpr std::uint16_t kNotifyHandle = 0x0012;
+    static constexpr std::uint16_t kClientConfigurationHandle = 0x0013;
+
+    void AddMouse(const FakeBleMouse& mouse);
+    // The mouse leaves: it is no longer listed, its open interfaces fail, its registrations end.
+    void RemoveMouse(const std::string& address);
+    void SetAdapterPresent(bool present);
+    void FailNextWrites(int count);
+
+    // The mouse notifies 0xFEE4; returns how many callbacks received the value.
+    int Notify(const std::string& address, const std::vector<std::uint8_t>& value);
+
+    std::vector<FakeTransfer> Transfers() const;
+    int Registrations() const;
+    int OpenCount() const;
+
+    std::optional<std::vector<BluetoothDevice>> PresentDevices() override;
+    std::optional<std::vector<std::string>> GattServiceInterfacePaths() override;
+    std::unique_ptr<GattServiceInterface> Open(const std::string& path) override;
+    bool UnregisterValueChanged(GattEventHandle handle) override;
+
+private:
+    class Interface;
+    struct Mouse {
+        FakeBleMouse config;
+        bool subscribed = false;
+    };
+    struct Registration {
+        std::uint64_t id;
+        std::string address;
+        GattValueCallback callback;
+    };
+
+    Mouse* Find(const std::string& address);
+
+    mutable std::mutex m_mutex;
+    std::vector<Mouse> m_mice;
+    std::vector<FakeTransfer> m_transfers;
+    std::vector<Registration> m_registrations;
+    std::uint64_t m_nextRegistration = 1;
+    bool m_adapterPresent = true;
+    int m_failWrites = 0;
+    int m_opens = 0;
+};
+
+} // namespace velqor::ble::testing
