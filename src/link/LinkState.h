@@ -1,17 +1,10 @@
 #pragma once
 
+#include "model/ReceiverTable.h" // LinkKind
+
 #include <cstdint>
 
 namespace velqor {
-
-// The links to a mouse, in the order the sender tries them.
-enum LinkKind : std::uint8_t {
-    LINK_WIRED,
-    LINK_RECEIVER,
-    LINK_4K,
-    LINK_4K_HANDSHAKE,
-    LINK_BLE,
-};
 
 inline constexpr std::int32_t kWiredUp = 1;
 inline constexpr std::int32_t kWiredDown = 2;
