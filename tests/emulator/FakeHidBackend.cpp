@@ -1,6 +1,7 @@
 #include "emulator/FakeHidBackend.h"
 
 #include "platform/hid/DevicePath.h"
+#include "platform/win/Clock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -195,8 +196,9 @@ std::shared_ptr<FakeHidBackend::State> FakeHidBackend::FindLocked(std::string_vi
 
 void FakeHidBackend::Log(TransferKind kind, const std::string& path,
                          std::span<const std::uint8_t> bytes, int result) {
+    const std::int64_t now = win::GetClock().Now();
     std::lock_guard lock(mutex_);
-    transfers_.push_back({kind, path, {bytes.begin(), bytes.end()}, result});
+    transfers_.push_back({now, kind, path, {bytes.begin(), bytes.end()}, result});
 }
 
 } // namespace velqor::emulator

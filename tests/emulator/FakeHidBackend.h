@@ -22,6 +22,7 @@ namespace velqor::emulator {
 enum class TransferKind { Write, SendFeature, GetFeature, Read };
 
 struct Transfer {
+    std::int64_t timeMs; // on the program's clock
     TransferKind kind;
     std::string path;
     std::vector<std::uint8_t> bytes;
