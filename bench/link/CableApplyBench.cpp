@@ -8,8 +8,8 @@
 #include "link/DeviceLink.h"
 #include "link/DeviceRequest.h"
 #include "model/FunctionCodes.h"
-#include "model/MessageIds.h"
 #include "model/ProfileDefaults.h"
+#include "model/WindowMessages.h"
 #include "platform/win/VirtualClock.h"
 
 #include <benchmark/benchmark.h>

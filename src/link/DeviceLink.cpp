@@ -4,7 +4,7 @@
 #include "link/DeviceRequest.h"
 #include "link/LinkHost.h"
 #include "link/LinkObserver.h"
-#include "model/MessageIds.h"
+#include "model/WindowMessages.h"
 #include "platform/hid/Hid.h"
 #include "platform/win/Trace.h"
 

@@ -8,7 +8,7 @@
 #include "link/protocol/MacroPages.h"
 #include "link/protocol/OledImagePages.h"
 #include "model/FunctionCodes.h"
-#include "model/MessageIds.h"
+#include "model/WindowMessages.h"
 
 #include <optional>
 #include <span>

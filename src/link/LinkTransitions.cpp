@@ -5,7 +5,7 @@
 #include "link/DeviceRequest.h"
 #include "link/LinkObserver.h"
 #include "link/events/OledFields.h"
-#include "model/MessageIds.h"
+#include "model/WindowMessages.h"
 #include "platform/hid/DeviceChanges.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "link/protocol/DevicePackets.h"
 #include "link/protocol/MacroPages.h"
 #include "model/FunctionCodes.h"
-#include "model/MessageIds.h"
 #include "model/ProfileRecords.h"
+#include "model/WindowMessages.h"
 
 namespace velqor::test {
 namespace {

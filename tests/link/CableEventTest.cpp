@@ -1,7 +1,7 @@
 #include "CableLinkFixture.h"
 #include "link/DeviceRequest.h"
 #include "link/events/DeviceEvent.h"
-#include "model/MessageIds.h"
+#include "model/WindowMessages.h"
 
 namespace velqor::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "CableLinkFixture.h"
 #include "link/DeviceRequest.h"
-#include "model/MessageIds.h"
+#include "model/WindowMessages.h"
 #include "platform/hid/DeviceChanges.h"
 
 #include <thread>
