@@ -106,8 +106,6 @@ public:
     bool ChargingShown() const { return chargingShown_; }
     int FadeLevel() const { return fadeLevel_; }
 
-    DeviceLink* Link() { return link_.get(); }
-
     dui::CPaintManagerUI* paintManager = nullptr;
     win::HWND mainWindow = nullptr;
     const hook::HookTable* hookTable = nullptr;
