@@ -20,11 +20,6 @@ namespace {
 constexpr int kIconSize = 24;
 const QString kEmptyAppIcon = QStringLiteral("skins/profile_exe_bg.png");
 
-QString ToQString(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
-}
-
 // The file name of a program path, "/" or "\\" separated.
 QString ProgramFileName(const QString& path) {
     const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
@@ -90,7 +85,7 @@ void PageHost::RefreshAppSlots() {
         const auto s = link_->Session().Lock();
         if (const ProfileRecord* current = s->Current()) {
             for (std::size_t k = 0; k < paths.size(); ++k)
-                paths[k] = ToQString(current->AppPath(k));
+                paths[k] = RecordText(current->AppPath(k));
         }
     }
     for (int k = 0; k < kProgramSlots; ++k) {
@@ -158,7 +153,7 @@ void PageHost::ClearAppSlot(int slot) {
             current->SetAppPath(k, std::u16string(current->AppPath(k + 1)));
         current->SetAppPath(paths.size() - 1, {});
         for (std::size_t k = 0; k < paths.size(); ++k)
-            paths[k] = ToQString(current->AppPath(k));
+            paths[k] = RecordText(current->AppPath(k));
     }
     for (int k = 0; k < kProgramSlots; ++k)
         SetAppSlotIcon(paths[static_cast<std::size_t>(k)], k);
@@ -180,7 +175,7 @@ void PageHost::CheckForegroundApp() {
         current = static_cast<int>(s->currentIndex);
         for (std::size_t i = 0; i < s->profiles.size() && match < 0; ++i) {
             for (std::size_t k = 0; k < kAppSlotCount; ++k) {
-                const QString bound = ProgramFileName(ToQString(s->profiles[i]->AppPath(k)));
+                const QString bound = ProgramFileName(RecordText(s->profiles[i]->AppPath(k)));
                 if (!bound.isEmpty() && bound.compare(program, Qt::CaseInsensitive) == 0) {
                     match = static_cast<int>(i);
                     break;

@@ -164,7 +164,7 @@ void PageHost::LoadData() {
         s->currentIndex = static_cast<std::size_t>(index);
         s->lastWritten = *s->Current();
         for (std::size_t i = 0; i < s->profiles.size(); ++i)
-            AddProfileListItem(QStringView(s->profiles[i]->Name()).toString(), static_cast<int>(i));
+            AddProfileListItem(RecordText(s->profiles[i]->Name()), static_cast<int>(i));
         bleUp = s->links.bleLinkUp;
     }
     if (listProfile_)

@@ -126,6 +126,8 @@ private:
     void HandRecordToSubPages();
     void RefreshFromProfile();
     void SelectRowAndProfile(int index);
+    // The name dialog with a title; the accepted name or empty.
+    QString AskName(const QString& titleKey);
     void AppendProfile(std::unique_ptr<ProfileRecord> record);
     void StepChargingSweep();
     void BlinkLowBattery();
@@ -184,6 +186,12 @@ private:
     CLowPowerMsg* lowPowerPopup_ = nullptr;
     std::unique_ptr<dui::CMenuWnd> profileMenu_;
 };
+
+// A text of a record as a QString.
+inline QString RecordText(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()),
+                   static_cast<qsizetype>(text.size()));
+}
 
 // The models (numbers, in order) whose control prefix "ms_<n>_" and a menu item's name agree
 // as far as the shorter goes, case-sensitively: "ms_9_profile_rename" goes to model 9 alone,

@@ -18,11 +18,6 @@ namespace {
 
 constexpr std::size_t kNameLength = kProfileNameUnits - 1;
 
-QString ToQString(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
-}
-
 FileDialogRequest ProfileFileRequest(bool save) {
     return {save, QStringLiteral("Profile File"), QStringLiteral("*.pro *.PRO"),
             save ? QStringLiteral("pro") : QString()};
@@ -52,6 +47,12 @@ std::unique_ptr<ProfileRecord> PageHost::ProfileCopy(int index) {
     return std::make_unique<ProfileRecord>(*s->profiles[static_cast<std::size_t>(index)]);
 }
 
+QString PageHost::AskName(const QString& titleKey) {
+    return AskProfileName(model_, mainWindow, titleKey, [this](std::u16string_view candidate) {
+        return ProfileNameExists(link_->Session().Lock()->profiles, candidate);
+    });
+}
+
 void PageHost::AddProfileListItem(const QString& name, int index) {
     if (!listProfile_)
         return;
@@ -67,7 +68,7 @@ void PageHost::AddProfileListItem(const QString& name, int index) {
 }
 
 void PageHost::AppendProfile(std::unique_ptr<ProfileRecord> record) {
-    const QString name = ToQString(record->Name());
+    const QString name = RecordText(record->Name());
     int index = 0;
     {
         const auto s = link_->Session().Lock();
@@ -88,11 +89,7 @@ void PageHost::SelectRowAndProfile(int index) {
 void PageHost::AddProfile() {
     if (!link_)
         return;
-    const QString name =
-        AskProfileName(model_, mainWindow, QStringLiteral("profile_name_1_text"),
-                       [this](std::u16string_view candidate) {
-                           return ProfileNameExists(link_->Session().Lock()->profiles, candidate);
-                       });
+    const QString name = AskName(QStringLiteral("profile_name_1_text"));
     if (name.isEmpty())
         return;
     auto record = std::make_unique<ProfileRecord>(model_);
@@ -122,11 +119,7 @@ void PageHost::CopyProfile() {
 void PageHost::RenameProfile() {
     if (!link_)
         return;
-    const QString name =
-        AskProfileName(model_, mainWindow, QStringLiteral("profile_name_2_text"),
-                       [this](std::u16string_view candidate) {
-                           return ProfileNameExists(link_->Session().Lock()->profiles, candidate);
-                       });
+    const QString name = AskName(QStringLiteral("profile_name_2_text"));
     if (name.isEmpty())
         return;
     int index = 0;
