@@ -178,8 +178,9 @@ void PageHost::LoadData() {
 void PageHost::Shutdown() {
     if (link_)
         link_->Shutdown();
+    // At once: the popup must not outlive the page that holds it.
     if (lowPowerPopup_)
-        std::exchange(lowPowerPopup_, nullptr)->Close(0);
+        std::exchange(lowPowerPopup_, nullptr)->DestroyWindow();
     profileMenu_.reset();
 }
 
