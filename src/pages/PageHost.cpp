@@ -1,6 +1,19 @@
 #include "pages/PageHost.h"
 
+#include "app/controls/ListView.h"
+#include "app/popups/DpiPopups.h"
+#include "app/popups/MsgWnd.h"
 #include "app/text/TextUtilities.h"
+#include "link/DeviceLink.h"
+#include "link/DeviceRequest.h"
+#include "link/LinkHost.h"
+#include "platform/dui/DialogBuilder.h"
+#include "platform/dui/Menu.h"
+#include "platform/dui/ResourceManager.h"
+#include "platform/dui/Slider.h"
+#include "platform/win/Folders.h"
+
+#include <QCursor>
 
 namespace velqor {
 
@@ -14,12 +27,31 @@ std::vector<int> MenuItemModels(const QString& name) {
 }
 
 namespace {
+
 constexpr int kDeviceListTab = 1;
-}
+constexpr int kMacroTab = 4;
+constexpr win::UINT kLowBatteryBlinkMs = 2000;
+
+// The sub-pages of the page's skin, made as the main window makes them.
+class SubPageBuilder final : public dui::IDialogBuilderCallback {
+public:
+    dui::CControlUI* CreateControl(const QString& className) override {
+        return CreateSubPage(className);
+    }
+};
+
+} // namespace
 
 PageHost::PageHost(const ModelDescriptor& model)
-    : model_(model) {
+    : model_(model)
+    , header_(model) {
     MapNotify(QString::fromLatin1(dui::DUI_MSGTYPE_CLICK), &PageHost::OnClick);
+    MapNotify(QString::fromLatin1(dui::DUI_MSGTYPE_SELECTCHANGED), &PageHost::OnSelectChanged);
+    MapNotify(QString::fromLatin1(dui::DUI_MSGTYPE_ITEMSELECT), &PageHost::OnItemSelect);
+}
+
+PageHost::~PageHost() {
+    Shutdown();
 }
 
 bool PageHost::RoutesMessage(win::UINT message) const {
@@ -30,43 +62,288 @@ bool PageHost::RoutesTimer(win::UINT_PTR id) const {
     return id >= model_.TimerId(0) && id <= model_.TimerId(model_.timers.lastRouted);
 }
 
+dui::CControlUI* PageHost::Find(const QString& suffix) const {
+    return paintManager->FindControl(ModelText(model_.controlPrefix) + suffix);
+}
+
 void PageHost::Init() {
     if (!paintManager)
         return;
-    backButton_ = paintManager->FindControl(ModelText(model_.controlPrefix) +
-                                            QStringLiteral("btn_back_device"));
-    deviceTab_ = dynamic_cast<dui::CTabLayoutUI*>(
-        paintManager->FindControl(QStringLiteral("device_tab_switch")));
-    for (int k = 0; k < kSubPageKindCount; ++k) {
-        const auto kind = static_cast<SubPageKind>(k);
-        auto* subPage =
-            dynamic_cast<SubPageUI*>(paintManager->FindControl(SubPageName(kind, model_)));
-        subPages_[static_cast<std::size_t>(k)] = subPage;
+    BuildSkin();
+    FindControls();
+    LoadChargingBitmap();
+    StartLink();
+    win::SetTimer(mainWindow, model_.TimerId(page_timer::TIMER_LOW_BATTERY_BLINK),
+                  kLowBatteryBlinkMs);
+    for (SubPageUI* subPage : subPages_) {
         if (subPage)
             subPage->mainWindow = mainWindow;
     }
 }
 
-void PageHost::LoadData() {}
-
-void PageHost::OnClick(dui::TNotifyUI& msg) {
-    if (msg.pSender == backButton_ && backButton_ && deviceTab_)
-        deviceTab_->SelectItem(kDeviceListTab);
+void PageHost::BuildSkin() {
+    auto* body = dynamic_cast<dui::CContainerUI*>(Find(QStringLiteral("page_body")));
+    if (!body)
+        return;
+    SubPageBuilder subPages;
+    dui::CDialogBuilder builder;
+    builder.Create(QStringLiteral("MS/MS_%1/page.xml").arg(model_.number), {}, &subPages,
+                   paintManager, body);
 }
 
-void PageHost::OnPageMessage(win::UINT, win::WPARAM, win::LPARAM) {}
+void PageHost::FindControls() {
+    backButton_ = Find(QStringLiteral("btn_back_device"));
+    deviceTab_ = dynamic_cast<dui::CTabLayoutUI*>(
+        paintManager->FindControl(QStringLiteral("device_tab_switch")));
+    tab_ = dynamic_cast<dui::CTabLayoutUI*>(Find(QStringLiteral("tab")));
+    static constexpr std::array<const char*, kSubPageKindCount> kOptions{
+        "option_dpi",         "option_keys",  "option_light",
+        "option_performance", "option_macro", "option_oeld"};
+    for (int k = 0; k < kSubPageKindCount; ++k) {
+        const auto kind = static_cast<SubPageKind>(k);
+        subPages_[static_cast<std::size_t>(k)] =
+            dynamic_cast<SubPageUI*>(paintManager->FindControl(SubPageName(kind, model_)));
+        tabOptions_[static_cast<std::size_t>(k)] =
+            Find(QLatin1String(kOptions[static_cast<std::size_t>(k)]));
+    }
+    progressPower_ = dynamic_cast<dui::CProgressUI*>(Find(QStringLiteral("progress_power_1")));
+    labelPower_ = Find(QStringLiteral("label_power_1"));
+    horPower_ = Find(QStringLiteral("hor_power"));
+    progressVerPower_ =
+        dynamic_cast<dui::CProgressUI*>(Find(QStringLiteral("progress_ver_power_1")));
+    labelVerPower_ = Find(QStringLiteral("label_ver_power_1"));
+    horCharging_ = Find(QStringLiteral("hor_charging"));
+    controlCharging_ = Find(QStringLiteral("control_charging"));
+    btnReset_ = Find(QStringLiteral("btn_reset"));
+    btnProfile_ = Find(QStringLiteral("btn_profile"));
+    indicators_ = {Find(QStringLiteral("wired")), Find(QStringLiteral("wireless")),
+                   Find(QStringLiteral("wireless_4k")), Find(QStringLiteral("BLE"))};
+    verProfile_ = Find(QStringLiteral("ver_profile"));
+    btnProfileBack_ = Find(QStringLiteral("btn_profile_back"));
+    btnImportProfile_ = Find(QStringLiteral("btn_import_profile"));
+    btnDelProfile_ = Find(QStringLiteral("btn_del_profile"));
+    btnAddProfile_ = Find(QStringLiteral("btn_add_profile"));
+    listProfile_ = dynamic_cast<CListViewUI*>(Find(QStringLiteral("list_profile")));
+    verProfileControl_ = Find(QStringLiteral("ver_profile_control"));
+    if (model_.hasXyDpi)
+        btnRestorePage_ = Find(QStringLiteral("btn_restore_page"));
+    for (int k = 1; k <= kProgramSlots; ++k) {
+        const auto i = static_cast<std::size_t>(k - 1);
+        appRows_[i] = Find(QStringLiteral("hor_profile_exe_%1").arg(k));
+        appAdd_[i] = Find(QStringLiteral("btn_add_profile_exe_%1").arg(k));
+        appClear_[i] = Find(QStringLiteral("btn_clear_profile_exe_%1").arg(k));
+    }
+}
 
-void PageHost::OnTimer(win::UINT_PTR) {}
+void PageHost::StartLink() {
+    linkHost_ = std::make_unique<WindowLinkHost>(mainWindow);
+    link_ = std::make_unique<DeviceLink>(model_, *linkHost_, [this](const SessionState& state) {
+        header_.SetCurrentIndex(static_cast<std::int32_t>(state.currentIndex));
+        SaveProfileData(model_, dataFolder_, state.profiles, header_);
+    });
+    link_->SetObserver(this);
+    link_->Start();
+}
 
-void PageHost::OnMenuCommand(const QString&) {}
+void PageHost::LoadData() {
+    if (!link_)
+        return;
+    dataFolder_ = std::filesystem::path(win::GetDataDirectory().toStdString());
+    const QString addProfileText =
+        dui::CResourceManager::GetInstance().GetText(QStringLiteral("add_profile_text"));
+    std::int32_t bleUp = 0;
+    {
+        const auto s = link_->Session().Lock();
+        s->apply.fullWrite = true;
+        LoadProfileData(model_, dataFolder_, s->profiles, header_, addProfileText.toStdU16String());
+        std::int32_t index = header_.CurrentIndex();
+        if (index < 0 || static_cast<std::size_t>(index) >= s->profiles.size()) {
+            index = 0;
+            header_.SetCurrentIndex(0);
+        }
+        s->currentIndex = static_cast<std::size_t>(index);
+        s->lastWritten = *s->Current();
+        for (std::size_t i = 0; i < s->profiles.size(); ++i)
+            AddProfileListItem(RecordText(s->profiles[i]->Name()), static_cast<int>(i));
+        bleUp = s->links.bleLinkUp;
+    }
+    if (listProfile_)
+        listProfile_->SelectRow(header_.CurrentIndex());
+    link_->SetBleLinkState(bleUp);
+    RefreshAppSlots();
+    HandRecordToSubPages();
+    RefreshFromProfile();
+}
 
-void PageHost::OnHookInput(win::WPARAM, win::LPARAM) {}
+void PageHost::Shutdown() {
+    if (link_)
+        link_->Shutdown();
+    // At once: the popup must not outlive the page that holds it.
+    if (lowPowerPopup_)
+        std::exchange(lowPowerPopup_, nullptr)->DestroyWindow();
+    profileMenu_.reset();
+}
 
-void PageHost::RefreshSubPages() {
+void PageHost::Save() {
+    if (link_)
+        link_->Session().Lock().Save();
+}
+
+void PageHost::PostRequest(std::uint32_t id) {
+    if (link_)
+        link_->PostRequest(id);
+}
+
+void PageHost::HandRecordToSubPages() {
+    ProfileRecord* record = nullptr;
+    if (link_)
+        record = link_->Session().Lock()->Current();
+    for (SubPageUI* subPage : subPages_) {
+        if (subPage)
+            subPage->record = record;
+    }
+}
+
+void PageHost::RefreshFromProfile() {
     for (SubPageUI* subPage : subPages_) {
         if (subPage && subPage->Kind() != SubPageKind::Macro)
             subPage->RefreshFromProfile();
     }
+}
+
+void PageHost::OnClick(dui::TNotifyUI& msg) {
+    dui::CControlUI* sender = msg.pSender;
+    if (!sender)
+        return;
+    if (sender == backButton_) {
+        if (deviceTab_)
+            deviceTab_->SelectItem(kDeviceListTab);
+    } else if (sender == btnReset_) {
+        ResetCurrentProfile();
+    } else if (sender == btnProfile_) {
+        if (verProfile_)
+            verProfile_->SetVisible(true);
+    } else if (sender == btnProfileBack_ || sender == verProfileControl_) {
+        if (verProfile_)
+            verProfile_->SetVisible(false);
+    } else if (sender == btnImportProfile_) {
+        ImportProfile();
+    } else if (sender == btnDelProfile_) {
+        DeleteProfile();
+    } else if (sender == btnAddProfile_) {
+        AddProfile();
+    } else if (sender == btnRestorePage_) {
+        // Each sub-page restores its own defaults; the macro tab has none.
+    } else if (!OnProfileRowClick(sender)) {
+        OnAppSlotClick(sender);
+    }
+}
+
+bool PageHost::OnProfileRowClick(dui::CControlUI* sender) {
+    if (!listProfile_)
+        return false;
+    const int rows = listProfile_->GetCount();
+    for (int i = 0; i < rows; ++i) {
+        if (sender->GetName() != RowName(i))
+            continue;
+        profileMenu_ = std::make_unique<dui::CMenuWnd>();
+        profileMenu_->Init(nullptr, QStringLiteral("MS/MS_%1/profilemenu.xml").arg(model_.number),
+                           QCursor::pos(), paintManager);
+        return true;
+    }
+    return false;
+}
+
+void PageHost::OnSelectChanged(dui::TNotifyUI& msg) {
+    const auto found = std::find(tabOptions_.begin(), tabOptions_.end(), msg.pSender);
+    if (!msg.pSender || found == tabOptions_.end())
+        return;
+    const int index = static_cast<int>(found - tabOptions_.begin());
+    if (index == kMacroTab) {
+        if (tab_)
+            tab_->SelectItem(kMacroTab);
+        if (btnRestorePage_)
+            btnRestorePage_->SetVisible(false);
+        return;
+    }
+    const dui::CControlUI* saveBar = Find(QStringLiteral("ver_save_macro"));
+    if (saveBar && saveBar->IsVisible()) {
+        ShowMsgWnd(mainWindow, QStringLiteral("save_macro_text"));
+        if (auto* macroOption = dynamic_cast<dui::COptionUI*>(tabOptions_[kMacroTab]))
+            macroOption->Selected(true, false);
+        return;
+    }
+    if (tab_)
+        tab_->SelectItem(index);
+    if (btnRestorePage_)
+        btnRestorePage_->SetVisible(true);
+}
+
+void PageHost::OnItemSelect(dui::TNotifyUI& msg) {
+    if (!listProfile_ || msg.pSender != listProfile_)
+        return;
+    SelectProfile(static_cast<int>(msg.wParam));
+    autoSwitched_ = false;
+}
+
+void PageHost::OnPageMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+    if (link_)
+        link_->OnPageMessage(message, wParam, lParam);
+}
+
+void PageHost::OnTimer(win::UINT_PTR id) {
+    if (link_ && link_->OnTimer(id))
+        return;
+    const auto offset = static_cast<int>(id - model_.timerBase);
+    const PageTimerOffsets& timers = model_.timers;
+    const auto debounced = [&](std::uint32_t request) {
+        win::KillTimer(mainWindow, id);
+        PostRequest(request);
+    };
+    if (offset == page_timer::TIMER_CHARGING_ANIMATION)
+        StepChargingSweep();
+    else if (offset == page_timer::TIMER_LOW_BATTERY_BLINK)
+        BlinkLowBattery();
+    else if (offset == page_timer::TIMER_FOREGROUND_WATCH)
+        CheckForegroundApp();
+    else if (offset == timers.chargingFade)
+        StepChargingFade();
+    else if (offset == timers.dpiApply)
+        debounced(REQ_DPI);
+    else if (offset == timers.lightApply)
+        debounced(REQ_LIGHTING);
+    else if (offset == timers.vibrationApply)
+        debounced(REQ_VIBRATION_STRENGTH);
+    else if (offset == timers.oledSave) {
+        win::KillTimer(mainWindow, id);
+        Save();
+    } else if (offset == timers.keyApply)
+        win::KillTimer(mainWindow, id);
+}
+
+void PageHost::OnMenuCommand(const QString& name) {
+    const QString prefix = ModelText(model_.controlPrefix);
+    const auto is = [&](const char* item) {
+        return name.compare(prefix + QLatin1String(item), Qt::CaseInsensitive) == 0;
+    };
+    if (is("profile_export"))
+        ExportProfile();
+    else if (is("profile_delete"))
+        DeleteProfile();
+    else if (is("profile_copy"))
+        CopyProfile();
+    else if (is("profile_rename"))
+        RenameProfile();
+}
+
+void PageHost::OnHookInput(win::WPARAM, win::LPARAM) {}
+
+void PageHost::RefreshSubPages() {
+    RefreshFromProfile();
+}
+
+bool PageHost::AnyLinkUp() const {
+    return anyLinkUp_ || (link_ && link_->Session().Links().anyLinkUp != 0);
 }
 
 void PageHost::SetAnyLinkUp(bool up) {
@@ -75,6 +352,15 @@ void PageHost::SetAnyLinkUp(bool up) {
     anyLinkUp_ = up;
     if (mainWindow)
         win::PostMessage(mainWindow, WM_DEVICE_STATE_CHANGED, 0, 0);
+}
+
+void PageHost::ShowLinkIndicator(LinkKind link, bool shown) {
+    const auto index = static_cast<std::size_t>(link == LINK_WIRED      ? 0
+                                                : link == LINK_RECEIVER ? 1
+                                                : link == LINK_BLE      ? 3
+                                                                        : 2);
+    if (indicators_[index])
+        indicators_[index]->SetVisible(shown);
 }
 
 } // namespace velqor

@@ -4,7 +4,10 @@
 // "MS_<n>_Page". One class serves every model; CMS_<n>_Page only names the model. The main
 // window calls the entry points below on the UI thread.
 
+#include "link/LinkObserver.h"
 #include "model/ModelTable.h"
+#include "model/ProfileRecord.h"
+#include "model/ProfileStorage.h"
 #include "model/WindowMessages.h"
 #include "pages/SubPages.h"
 #include "platform/dui/Container.h"
@@ -12,21 +15,37 @@
 #include "platform/dui/PaintManager.h"
 #include "platform/hook/HookTable.h"
 
+#include <QImage>
 #include <QString>
 #include <array>
+#include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace velqor {
+
+class CListViewUI;
+class CLowPowerMsg;
+class DeviceLink;
+class WindowLinkHost;
+namespace dui {
+class CLabelUI;
+class CMenuWnd;
+class CProgressUI;
+} // namespace dui
+
+inline constexpr int kProgramSlots = static_cast<int>(kAppSlotCount);
 
 // A name or text of the model table as a QString.
 inline QString ModelText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-class PageHost : public dui::CNotifyPump {
+class PageHost : public dui::CNotifyPump, private LinkObserver {
 public:
     explicit PageHost(const ModelDescriptor& model);
+    ~PageHost() override;
     PageHost(const PageHost&) = delete;
     PageHost& operator=(const PageHost&) = delete;
 
@@ -36,11 +55,13 @@ public:
     bool RoutesMessage(win::UINT message) const;
     bool RoutesTimer(win::UINT_PTR id) const;
 
-    // First initialisation: finds the page's sub-pages in the main window's skin and gives
-    // them the main window. The four context members are set before.
+    // First initialisation: builds the page's skin into its body, finds its controls and
+    // sub-pages, starts the link. The four context members are set before.
     void Init();
-    // Second initialisation, after the main window has found its controls.
+    // Second initialisation: profiles loaded and the current one shown.
     void LoadData();
+    // Ends the device thread and closes the cable driver; before the windows go.
+    void Shutdown();
 
     void OnPageMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
     void OnTimer(win::UINT_PTR id);
@@ -50,8 +71,40 @@ public:
     void RefreshSubPages();
 
     // Whether any link to the mouse is up. Every change posts WM_DEVICE_STATE_CHANGED.
-    bool AnyLinkUp() const { return anyLinkUp_; }
+    bool AnyLinkUp() const;
     void SetAnyLinkUp(bool up);
+
+    // Profiles (UI thread).
+    void AddProfileListItem(const QString& name, int index);
+    void AddProfile();
+    void DeleteProfile();
+    void CopyProfile();
+    void RenameProfile();
+    void ExportProfile();
+    void ImportProfile();
+    void SelectProfile(int index);
+    void ResetCurrentProfile();
+    int CurrentIndex();
+    int ProfileCount();
+    // A copy of a profile, for those who look at the list from outside.
+    std::unique_ptr<ProfileRecord> ProfileCopy(int index);
+
+    // Program slots of the current profile and the foreground watcher.
+    void RefreshAppSlots();
+    void ShowAppSlots();
+    void SetAppSlotIcon(const QString& path, int slot);
+    void AddAppSlot(int slot);
+    void ClearAppSlot(int slot);
+    void CheckForegroundApp();
+    bool AutoSwitched() const { return autoSwitched_; }
+
+    // The battery and charging view.
+    void ShowBatteryLevel(std::int32_t percent) override;
+    void ShowChargingView() override;
+    void HideChargingView() override;
+    void StepChargingFade();
+    bool ChargingShown() const { return chargingShown_; }
+    int FadeLevel() const { return fadeLevel_; }
 
     dui::CPaintManagerUI* paintManager = nullptr;
     win::HWND mainWindow = nullptr;
@@ -61,13 +114,84 @@ public:
 
 private:
     void OnClick(dui::TNotifyUI& msg);
+    void OnSelectChanged(dui::TNotifyUI& msg);
+    void OnItemSelect(dui::TNotifyUI& msg);
+    bool OnAppSlotClick(dui::CControlUI* sender);
+    bool OnProfileRowClick(dui::CControlUI* sender);
+    void BuildSkin();
+    void FindControls();
+    void StartLink();
+    void Save();
+    void PostRequest(std::uint32_t id);
+    void HandRecordToSubPages();
+    void RefreshFromProfile();
+    void SelectRowAndProfile(int index);
+    // The name dialog with a title; the accepted name or empty.
+    QString AskName(const QString& titleKey);
+    void AppendProfile(std::unique_ptr<ProfileRecord> record);
+    void StepChargingSweep();
+    void BlinkLowBattery();
+    void LoadChargingBitmap();
+    QString RowName(int index) const;
+    dui::CControlUI* Find(const QString& suffix) const;
+
+    // LinkObserver
+    void ShowLinkIndicator(LinkKind link, bool shown) override;
+    void ResetChargingSweep() override;
 
     const ModelDescriptor& model_;
+    std::filesystem::path dataFolder_;
+    ProfileFileHeader header_; // under the session's lock, as the profiles
+    std::unique_ptr<WindowLinkHost> linkHost_;
+    std::unique_ptr<DeviceLink> link_;
+    // Deleted records stay until the page goes: a running request or a sub-page may hold them.
+    ProfileList retired_;
+
     dui::CControlUI* backButton_ = nullptr;
     dui::CTabLayoutUI* deviceTab_ = nullptr;
     std::array<SubPageUI*, kSubPageKindCount> subPages_{};
-    bool anyLinkUp_ = false;
+    dui::CTabLayoutUI* tab_ = nullptr;
+    std::array<dui::CControlUI*, kSubPageKindCount> tabOptions_{};
+    std::array<dui::CControlUI*, 4> indicators_{};
+    dui::CProgressUI* progressPower_ = nullptr;
+    dui::CControlUI* labelPower_ = nullptr;
+    dui::CProgressUI* progressVerPower_ = nullptr;
+    dui::CControlUI* labelVerPower_ = nullptr;
+    dui::CControlUI* horPower_ = nullptr;
+    dui::CControlUI* horCharging_ = nullptr;
+    dui::CControlUI* controlCharging_ = nullptr;
+    dui::CControlUI* btnReset_ = nullptr;
+    dui::CControlUI* btnProfile_ = nullptr;
+    dui::CControlUI* verProfile_ = nullptr;
+    dui::CControlUI* btnProfileBack_ = nullptr;
+    dui::CControlUI* btnImportProfile_ = nullptr;
+    dui::CControlUI* btnDelProfile_ = nullptr;
+    dui::CControlUI* btnAddProfile_ = nullptr;
+    CListViewUI* listProfile_ = nullptr;
+    dui::CControlUI* verProfileControl_ = nullptr;
+    dui::CControlUI* btnRestorePage_ = nullptr;
+    std::array<dui::CControlUI*, kAppSlotCount> appRows_{};
+    std::array<dui::CControlUI*, kAppSlotCount> appAdd_{};
+    std::array<dui::CControlUI*, kAppSlotCount> appClear_{};
+
+    bool anyLinkUp_ = false; // without a link (before Init)
+    bool autoSwitched_ = false;
+    bool chargingShown_ = false;
+    int sweepValue_ = 0;
+    int fadeLevel_ = 0;
+    int fadeStep_ = 0;
+    bool fadeFalling_ = false;
+    std::array<int, 3> fadeColor_{};
+    QImage chargingBitmap_;
+    CLowPowerMsg* lowPowerPopup_ = nullptr;
+    std::unique_ptr<dui::CMenuWnd> profileMenu_;
 };
+
+// A text of a record as a QString.
+inline QString RecordText(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()),
+                   static_cast<qsizetype>(text.size()));
+}
 
 // The models (numbers, in order) whose control prefix "ms_<n>_" and a menu item's name agree
 // as far as the shorter goes, case-sensitively: "ms_9_profile_rename" goes to model 9 alone,

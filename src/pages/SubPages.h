@@ -6,6 +6,7 @@
 // named types CMS_<n>_DPIUI … only fix the kind and the model.
 
 #include "model/ModelTable.h"
+#include "model/ProfileRecord.h"
 #include "platform/dui/Container.h"
 
 namespace velqor {
@@ -29,6 +30,8 @@ public:
     virtual void RefreshFromProfile() {}
 
     win::HWND mainWindow = nullptr;
+    // The current profile, handed over by the page whenever another becomes current.
+    ProfileRecord* record = nullptr;
 
 private:
     SubPageKind kind_;

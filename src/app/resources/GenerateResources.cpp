@@ -4,7 +4,10 @@
 // whose path holds "{n}" gives one file per model. Placeholders: {n} (1 … 11), {index}
 // (n - 1), {tab} (n + 1, the model's page in the device tab), {name} (display name),
 // {accent} (the model's colour), {oled} (1 with an OLED screen, else 0), {xy} (1 with
-// separate X and Y DPI, else 0).
+// separate X and Y DPI, else 0). Lines between "<!--@if oled-->" (or "<!--@if xy-->") and
+// "<!--@endif-->" stay only for the models with that feature; lines between
+// "<!--@each slot-->" and "<!--@end slot-->" are repeated for the nine program slots, {k}
+// (1 … 9) their number.
 //
 // Usage: velqor-resources <source folder> <output folder>
 
@@ -30,7 +33,45 @@ constexpr std::array<const char*, velqor::kModelCount> kAccents{
 const QString kEachBegin = QStringLiteral("<!--@each model-->");
 const QString kEachEnd = QStringLiteral("<!--@end-->");
 
+const QString kIfEnd = QStringLiteral("<!--@endif-->");
+
+// Drops the "<!--@if feature-->" blocks of a feature the model lacks, and the block marks.
+QString KeepFeatureBlocks(QString text, const QString& feature, bool kept) {
+    const QString begin = QStringLiteral("<!--@if %1-->").arg(feature);
+    for (qsizetype at = text.indexOf(begin); at >= 0; at = text.indexOf(begin, at)) {
+        const qsizetype end = text.indexOf(kIfEnd, at);
+        if (end < 0)
+            break;
+        if (kept) {
+            text.remove(end, kIfEnd.size());
+            text.remove(at, begin.size());
+        } else {
+            text.remove(at, end + kIfEnd.size() - at);
+        }
+    }
+    return text;
+}
+
+const QString kSlotBegin = QStringLiteral("<!--@each slot-->");
+const QString kSlotEnd = QStringLiteral("<!--@end slot-->");
+constexpr int kProgramSlots = 9;
+
+QString ExpandSlots(const QString& text) {
+    const qsizetype begin = text.indexOf(kSlotBegin);
+    const qsizetype end = begin < 0 ? -1 : text.indexOf(kSlotEnd, begin);
+    if (end < 0)
+        return text;
+    const QString body = text.mid(begin + kSlotBegin.size(), end - begin - kSlotBegin.size());
+    QString copies;
+    for (int k = 1; k <= kProgramSlots; ++k)
+        copies += QString(body).replace(QStringLiteral("{k}"), QString::number(k));
+    return text.left(begin) + copies + ExpandSlots(text.mid(end + kSlotEnd.size()));
+}
+
 QString Substitute(QString text, const ModelDescriptor& model) {
+    text = ExpandSlots(text);
+    text = KeepFeatureBlocks(std::move(text), QStringLiteral("oled"), model.hasOledPage);
+    text = KeepFeatureBlocks(std::move(text), QStringLiteral("xy"), model.hasXyDpi);
     const auto index = static_cast<std::size_t>(model.displayIndex);
     text.replace(QStringLiteral("{n}"), QString::number(model.number));
     text.replace(QStringLiteral("{index}"), QString::number(model.displayIndex));

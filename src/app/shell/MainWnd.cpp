@@ -178,6 +178,8 @@ void CMainWnd::FindControls() {
 
 void CMainWnd::StopBackgroundWork() {
     // The device threads and receiver monitors stop here, before any window goes.
+    for (PageHost* page : pages_)
+        page->Shutdown();
 }
 
 dui::LRESULT CMainWnd::OnDestroy(dui::UINT, dui::WPARAM, dui::LPARAM, bool& handled) {

@@ -125,6 +125,7 @@ TEST_F(ShellTest, MenuCommandsGoToThePageOfTheirPrefix) {
         Post(WM_MENU_COMMAND, reinterpret_cast<win::WPARAM>(record));
     };
     Post(WM_MENU_COMMAND, 0);
+    AnswerModal(QStringLiteral("btn_cancel"));
     post("ms_9_profile_rename");
     EXPECT_FALSE(window->IsWindowVisible());
     post("Configuration");

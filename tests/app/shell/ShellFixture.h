@@ -6,9 +6,11 @@
 #include "app/shell/Application.h"
 #include "app/shell/MainWnd.h"
 #include "platform/dui/Control.h"
+#include "platform/dui/HostWidget.h"
 #include "platform/dui/UiDriver.h"
 #include "platform/win/VirtualClock.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -60,6 +62,31 @@ protected:
     // Runs body inside the modal loop that the next ShowModal starts.
     static void InModal(std::function<void()> body) {
         QTimer::singleShot(0, [body = std::move(body)] { body(); });
+    }
+    // The paint manager, laid out, of the shown dialog that has the control; null when none.
+    static dui::CPaintManagerUI* DialogWith(const QString& control) {
+        if (auto* modal = dynamic_cast<dui::DuiHostWidget*>(QApplication::activeModalWidget());
+            modal && modal->Manager()->FindControl(control)) {
+            dui::driver::Layout(*modal->Manager());
+            return modal->Manager();
+        }
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* host = dynamic_cast<dui::DuiHostWidget*>(widget);
+            if (host && host->isVisible() && host->Manager()->FindControl(control)) {
+                dui::driver::Layout(*host->Manager());
+                return host->Manager();
+            }
+        }
+        return nullptr;
+    }
+    // Clicks a button of the dialog that shows next, once it is shown.
+    static void AnswerModal(const QString& button, int tries = 100) {
+        QTimer::singleShot(0, [button, tries] {
+            if (dui::CPaintManagerUI* dialog = DialogWith(button))
+                dui::driver::Click(*dialog, button);
+            else if (tries > 0)
+                AnswerModal(button, tries - 1);
+        });
     }
     QString ConfigText() const {
         QFile file(data.filePath(QStringLiteral("CONFIG.ini")));

@@ -1,0 +1,203 @@
+// The programs bound to the current profile, and the foreground watcher that switches to the
+// profile of the program in the foreground.
+
+#include "app/controls/ListView.h"
+#include "app/popups/MsgWnd.h"
+#include "link/DeviceLink.h"
+#include "pages/FileDialogs.h"
+#include "pages/PageHost.h"
+#include "platform/win/ForegroundProgram.h"
+
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPainter>
+
+namespace velqor {
+
+namespace {
+
+constexpr int kIconSize = 24;
+const QString kEmptyAppIcon = QStringLiteral("skins/profile_exe_bg.png");
+
+// The file name of a program path, "/" or "\\" separated.
+QString ProgramFileName(const QString& path) {
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(slash + 1);
+}
+
+// The program's icon from the icon theme; the theme's program icon for a file without one.
+QImage ProgramIcon(const QString& path) {
+    QIcon icon = QFileIconProvider().icon(QFileInfo(path));
+    if (icon.isNull())
+        icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    return icon.isNull() ? QImage() : icon.pixmap(kIconSize, kIconSize).toImage();
+}
+
+void SetVisible(dui::CControlUI* control, bool visible) {
+    if (control)
+        control->SetVisible(visible);
+}
+
+} // namespace
+
+void PageHost::SetAppSlotIcon(const QString& path, int slot) {
+    const auto k = static_cast<std::size_t>(slot);
+    dui::CControlUI* row = appRows_[k];
+    if (path.isEmpty()) {
+        if (row)
+            row->SetBkImage(kEmptyAppIcon);
+        SetVisible(appAdd_[k], true);
+        SetVisible(appClear_[k], false);
+        return;
+    }
+    const QImage icon = ProgramIcon(path);
+    if (icon.isNull() || !row)
+        return;
+    const QString name =
+        ModelText(model_.controlPrefix) + QStringLiteral("preview_icon_%1").arg(slot);
+    dui::CPaintManagerUI::RemoveImage(name);
+    dui::CPaintManagerUI::AddImage(name, icon);
+    row->SetBkImage(name);
+    row->Invalidate();
+}
+
+void PageHost::ShowAppSlots() {
+    int firstEmpty = kProgramSlots - 1;
+    if (link_) {
+        const auto s = link_->Session().Lock();
+        if (const ProfileRecord* current = s->Current()) {
+            for (int k = 0; k < kProgramSlots; ++k) {
+                if (current->AppPath(static_cast<std::size_t>(k)).empty()) {
+                    firstEmpty = k;
+                    break;
+                }
+            }
+        }
+    }
+    for (int k = 0; k < kProgramSlots; ++k)
+        SetVisible(appRows_[static_cast<std::size_t>(k)], k <= firstEmpty);
+}
+
+void PageHost::RefreshAppSlots() {
+    std::array<QString, kAppSlotCount> paths;
+    if (link_) {
+        const auto s = link_->Session().Lock();
+        if (const ProfileRecord* current = s->Current()) {
+            for (std::size_t k = 0; k < paths.size(); ++k)
+                paths[k] = RecordText(current->AppPath(k));
+        }
+    }
+    for (int k = 0; k < kProgramSlots; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        SetAppSlotIcon(paths[i], k);
+        SetVisible(appClear_[i], !paths[i].isEmpty());
+        SetVisible(appAdd_[i], paths[i].isEmpty());
+    }
+    ShowAppSlots();
+}
+
+bool PageHost::OnAppSlotClick(dui::CControlUI* sender) {
+    for (int k = 0; k < kProgramSlots; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        if (sender == appAdd_[i]) {
+            AddAppSlot(k);
+            return true;
+        }
+        if (sender == appClear_[i]) {
+            ClearAppSlot(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+void PageHost::AddAppSlot(int slot) {
+    if (!link_)
+        return;
+    if (CurrentIndex() == 0) {
+        if (ShowMsgWnd(mainWindow, QStringLiteral("default_profile_text")))
+            AddProfile();
+        return;
+    }
+    // Programs on this desktop carry no extension: any file may be chosen.
+    const QString path = ChooseFile({false, QStringLiteral("EXE File"), QStringLiteral("*"), {}});
+    if (!path.isEmpty()) {
+        bool bound = false;
+        {
+            const auto s = link_->Session().Lock();
+            if (ProfileRecord* current = s->Current())
+                bound = current->SetAppPath(static_cast<std::size_t>(slot), path.toStdU16String());
+        }
+        if (bound) {
+            const auto k = static_cast<std::size_t>(slot);
+            SetVisible(appAdd_[k], false);
+            SetVisible(appClear_[k], true);
+            SetAppSlotIcon(path, slot);
+            Save();
+        }
+    }
+    ShowAppSlots();
+}
+
+void PageHost::ClearAppSlot(int slot) {
+    if (!link_)
+        return;
+    std::array<QString, kAppSlotCount> paths;
+    {
+        const auto s = link_->Session().Lock();
+        ProfileRecord* current = s->Current();
+        if (!current)
+            return;
+        for (auto k = static_cast<std::size_t>(slot); k + 1 < paths.size(); ++k)
+            current->SetAppPath(k, std::u16string(current->AppPath(k + 1)));
+        current->SetAppPath(paths.size() - 1, {});
+        for (std::size_t k = 0; k < paths.size(); ++k)
+            paths[k] = RecordText(current->AppPath(k));
+    }
+    for (int k = 0; k < kProgramSlots; ++k)
+        SetAppSlotIcon(paths[static_cast<std::size_t>(k)], k);
+    ShowAppSlots();
+    Save();
+}
+
+void PageHost::CheckForegroundApp() {
+    if (!link_)
+        return;
+    const std::optional<QString> foreground = win::CurrentForegroundProgram().ExecutablePath();
+    if (!foreground)
+        return;
+    const QString program = ProgramFileName(*foreground);
+    int match = -1;
+    int current = 0;
+    {
+        const auto s = link_->Session().Lock();
+        current = static_cast<int>(s->currentIndex);
+        for (std::size_t i = 0; i < s->profiles.size() && match < 0; ++i) {
+            for (std::size_t k = 0; k < kAppSlotCount; ++k) {
+                const QString bound = ProgramFileName(RecordText(s->profiles[i]->AppPath(k)));
+                if (!bound.isEmpty() && bound.compare(program, Qt::CaseInsensitive) == 0) {
+                    match = static_cast<int>(i);
+                    break;
+                }
+            }
+        }
+    }
+    if (match >= 0) {
+        autoSwitched_ = true;
+        if (match != current) {
+            if (listProfile_)
+                listProfile_->SelectItem(match, false, false);
+            SelectProfile(match);
+        }
+        return;
+    }
+    if (autoSwitched_ && current != 0) {
+        if (listProfile_)
+            listProfile_->SelectItem(0, false, false);
+        SelectProfile(0);
+        autoSwitched_ = false;
+    }
+}
+
+} // namespace velqor

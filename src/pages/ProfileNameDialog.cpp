@@ -1,0 +1,49 @@
+#include "pages/ProfileNameDialog.h"
+
+#include "app/popups/MsgWnd.h"
+#include "platform/dui/Control.h"
+
+namespace velqor {
+
+ProfileNameDialog::ProfileNameDialog(const ModelDescriptor& model)
+    : PopupWindow(QStringLiteral("MS_%1_ProfileName").arg(model.number),
+                  QStringLiteral("MS/MS_%1/profilename.xml").arg(model.number), false) {}
+
+void ProfileNameDialog::InitWindow() {
+    SetTextKey(m_pm.FindControl(QStringLiteral("title_string")), titleKey);
+}
+
+void ProfileNameDialog::OnClick(dui::TNotifyUI& msg) {
+    const QString& name = msg.pSender->GetName();
+    if (name == u"btn_cancel" || name == u"btn_exit") {
+        Close(0);
+        return;
+    }
+    if (name != u"btn_ok")
+        return;
+    const dui::CControlUI* edit = m_pm.FindControl(QStringLiteral("edit_name"));
+    const QString text = edit ? edit->GetText() : QString();
+    if (text.isEmpty()) {
+        ShowMsgWnd(GetHWND(), QStringLiteral("warn_name_1_text"));
+        return;
+    }
+    if (nameUsed && nameUsed(text.toStdU16String())) {
+        ShowMsgWnd(GetHWND(), QStringLiteral("warn_name_2_text"));
+        return;
+    }
+    resultName = text;
+    Close(1);
+}
+
+QString AskProfileName(const ModelDescriptor& model, dui::HWND owner, const QString& titleKey,
+                       std::function<bool(std::u16string_view)> nameUsed) {
+    ProfileNameDialog dialog(model);
+    dialog.titleKey = titleKey;
+    dialog.nameUsed = std::move(nameUsed);
+    dialog.Create(owner, QString(), dui::WS_POPUP | dui::WS_VISIBLE, dui::WS_EX_TOOLWINDOW, 0, 0,
+                  800, 800);
+    dialog.CenterWindow();
+    return dialog.ShowModal() == 1 ? dialog.resultName : QString();
+}
+
+} // namespace velqor

@@ -1,0 +1,33 @@
+#pragma once
+
+// The modal name dialog of a model's profiles ("MS_<n>_ProfileName"): refuses an empty name and
+// one that a profile of the model bears (without regard to case), and hands the accepted name
+// back with the result 1. The edit takes at most 99 characters, what the record holds.
+
+#include "app/popups/PopupWindow.h"
+#include "model/ModelTable.h"
+
+#include <functional>
+#include <string_view>
+
+namespace velqor {
+
+class ProfileNameDialog : public PopupWindow {
+public:
+    explicit ProfileNameDialog(const ModelDescriptor& model);
+
+    QString titleKey;
+    // Whether a profile of the model bears a name (without regard to case).
+    std::function<bool(std::u16string_view)> nameUsed;
+    QString resultName;
+
+protected:
+    void InitWindow() override;
+    void OnClick(dui::TNotifyUI& msg) override;
+};
+
+// Runs the dialog over owner; the accepted name, or empty when it was cancelled.
+QString AskProfileName(const ModelDescriptor& model, dui::HWND owner, const QString& titleKey,
+                       std::function<bool(std::u16string_view)> nameUsed);
+
+} // namespace velqor

@@ -1,0 +1,87 @@
+#include "platform/win/ForegroundProgram.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <memory>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+namespace velqor::win {
+
+namespace {
+
+class NoForegroundProgram final : public ForegroundProgram {
+public:
+    std::optional<QString> ExecutablePath() override { return std::nullopt; }
+};
+
+class X11ForegroundProgram final : public ForegroundProgram {
+public:
+    X11ForegroundProgram() {
+        connection_ = xcb_connect(nullptr, &screen_);
+        if (xcb_connection_has_error(connection_) != 0)
+            return;
+        if (xcb_ewmh_init_atoms_replies(&ewmh_, xcb_ewmh_init_atoms(connection_, &ewmh_),
+                                        nullptr) != 0)
+            ready_ = true;
+    }
+    ~X11ForegroundProgram() override {
+        if (ready_)
+            xcb_ewmh_connection_wipe(&ewmh_);
+        xcb_disconnect(connection_);
+    }
+    X11ForegroundProgram(const X11ForegroundProgram&) = delete;
+    X11ForegroundProgram& operator=(const X11ForegroundProgram&) = delete;
+
+    bool Ready() const { return ready_; }
+
+    std::optional<QString> ExecutablePath() override {
+        xcb_window_t window = XCB_NONE;
+        if (xcb_ewmh_get_active_window_reply(&ewmh_, xcb_ewmh_get_active_window(&ewmh_, screen_),
+                                             &window, nullptr) == 0 ||
+            window == XCB_NONE)
+            return std::nullopt;
+        std::uint32_t pid = 0;
+        if (xcb_ewmh_get_wm_pid_reply(&ewmh_, xcb_ewmh_get_wm_pid(&ewmh_, window), &pid, nullptr) ==
+                0 ||
+            pid == 0)
+            return std::nullopt;
+        const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+        if (exe.isEmpty())
+            return std::nullopt;
+        return exe;
+    }
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    int screen_ = 0;
+    xcb_ewmh_connection_t ewmh_{};
+    bool ready_ = false;
+};
+
+ForegroundProgram* g_override = nullptr;
+
+} // namespace
+
+ForegroundProgram& DesktopForegroundProgram() {
+    static const std::unique_ptr<ForegroundProgram> provider =
+        []() -> std::unique_ptr<ForegroundProgram> {
+        if (QGuiApplication::platformName() == u"xcb") {
+            auto x11 = std::make_unique<X11ForegroundProgram>();
+            if (x11->Ready())
+                return x11;
+        }
+        return std::make_unique<NoForegroundProgram>();
+    }();
+    return *provider;
+}
+
+ForegroundProgram& CurrentForegroundProgram() {
+    return g_override != nullptr ? *g_override : DesktopForegroundProgram();
+}
+
+void SetForegroundProgram(ForegroundProgram* provider) {
+    g_override = provider;
+}
+
+} // namespace velqor::win

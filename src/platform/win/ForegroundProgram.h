@@ -1,0 +1,26 @@
+#pragma once
+
+// The program whose window has the focus on the desktop: its executable's full path. Over X11
+// the active window's _NET_WM_PID leads to /proc/<pid>/exe; without X11 (Wayland, offscreen)
+// there is none.
+
+#include <QString>
+#include <optional>
+
+namespace velqor::win {
+
+class ForegroundProgram {
+public:
+    virtual ~ForegroundProgram() = default;
+    // The executable of the foreground window's process, or none.
+    virtual std::optional<QString> ExecutablePath() = 0;
+};
+
+// The desktop's provider: X11 EWMH when a display can be opened, else one that reports none.
+ForegroundProgram& DesktopForegroundProgram();
+
+// The provider the pages ask; tests set their own (null: the desktop's again).
+ForegroundProgram& CurrentForegroundProgram();
+void SetForegroundProgram(ForegroundProgram* provider);
+
+} // namespace velqor::win

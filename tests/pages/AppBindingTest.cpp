@@ -1,0 +1,106 @@
+#include "app/controls/ListView.h"
+#include "pages/PageFixture.h"
+#include "platform/win/ForegroundProgram.h"
+
+namespace velqor::test {
+namespace {
+
+class TestForeground final : public win::ForegroundProgram {
+public:
+    std::optional<QString> ExecutablePath() override { return path; }
+    std::optional<QString> path;
+};
+
+class AppBindingTest : public PageTest {
+protected:
+    AppBindingTest() { win::SetForegroundProgram(&foreground); }
+    ~AppBindingTest() override { win::SetForegroundProgram(nullptr); }
+
+    void Bind(int slot, const QString& path) {
+        chosenFile = path;
+        ASSERT_TRUE(ClickInPanel(Name("btn_add_profile_exe_%1").arg(slot + 1))) << slot;
+    }
+    TestForeground foreground;
+};
+
+TEST_F(AppBindingTest, NineProgramsBindToAProfileAndClearingMovesTheRestUp) {
+    OpenPage(9);
+    // Profile 0 takes no programs: the page offers a new profile instead.
+    QString message;
+    std::vector<Step> steps{Warning(&message)};
+    for (Step& step : EnterName(QStringLiteral("Games")))
+        steps.push_back(std::move(step));
+    RunSteps(std::move(steps));
+    ASSERT_TRUE(ClickInPanel(Name("btn_add_profile_exe_1")));
+    EXPECT_EQ(message, Text("default_profile_text"));
+    ASSERT_EQ(Page().CurrentIndex(), 1);
+    EXPECT_TRUE(Page().ProfileCopy(0)->AppPath(0).empty());
+
+    for (int k = 0; k < kProgramSlots; ++k) {
+        if (k + 1 < kProgramSlots) {
+            EXPECT_FALSE(Control(QStringLiteral("hor_profile_exe_%1").arg(k + 2))->IsOwnVisible())
+                << "only the first free slot shows, " << k;
+        }
+        Bind(k, QStringLiteral("/opt/Game%1/Run").arg(k));
+    }
+    for (int k = 1; k <= kProgramSlots; ++k) {
+        EXPECT_TRUE(Control(QStringLiteral("hor_profile_exe_%1").arg(k))->IsVisible());
+        EXPECT_FALSE(Control(QStringLiteral("btn_add_profile_exe_%1").arg(k))->IsOwnVisible());
+    }
+    ASSERT_TRUE(ClickInPanel(Name("btn_clear_profile_exe_3")));
+    const auto record = Page().ProfileCopy(1);
+    EXPECT_EQ(record->AppPath(2), u"/opt/Game3/Run");
+    EXPECT_EQ(record->AppPath(7), u"/opt/Game8/Run");
+    EXPECT_TRUE(record->AppPath(8).empty());
+    EXPECT_TRUE(Control("btn_add_profile_exe_9")->IsOwnVisible());
+
+    Restart();
+    EXPECT_EQ(Page().ProfileCopy(1)->AppPath(7), u"/opt/Game8/Run") << "bindings are saved";
+}
+
+TEST_F(AppBindingTest, ABoundProgramInTheForegroundSwitchesProfileWhileTheWatcherRuns) {
+    OpenPage(9);
+    for (const char* name : {"Office", "Games", "More"}) {
+        RunSteps(EnterName(QLatin1String(name)));
+        ClickInPanel(Name("btn_add_profile"));
+    }
+    Page().SelectProfile(2);
+    Bind(0, QStringLiteral("/usr/games/Quake.BIN"));
+    Page().SelectProfile(3);
+    Bind(0, QStringLiteral("/usr/games/quake.bin"));
+    Page().SelectProfile(0);
+    auto* list = dynamic_cast<CListViewUI*>(Control("list_profile"));
+
+    foreground.path = QStringLiteral("/home/me/QUAKE.bin");
+    Advance(4000);
+    EXPECT_EQ(Page().CurrentIndex(), 0) << "no link, no switch";
+
+    // A link coming up arms the watcher.
+    win::SetTimer(window->GetHWND(), Model(9).TimerId(page_timer::TIMER_FOREGROUND_WATCH), 2000);
+    Advance(2000);
+    EXPECT_EQ(Page().CurrentIndex(), 2) << "list order first";
+    EXPECT_EQ(list->SelectedRow(), 2);
+    EXPECT_TRUE(Page().AutoSwitched());
+    EXPECT_EQ(Page().ProfileCopy(2)->AppPath(0), u"/usr/games/Quake.BIN")
+        << "the path keeps its case";
+
+    foreground.path = QStringLiteral("/usr/bin/editor");
+    Advance(2000);
+    EXPECT_EQ(Page().CurrentIndex(), 0) << "back to the first profile";
+    EXPECT_FALSE(Page().AutoSwitched());
+
+    // After the user's own choice the watcher does not fall back.
+    foreground.path = QStringLiteral("/usr/games/quake.bin");
+    Advance(2000);
+    ASSERT_EQ(Page().CurrentIndex(), 2);
+    list->SelectItem(1);
+    EXPECT_FALSE(Page().AutoSwitched());
+    foreground.path = std::nullopt;
+    Advance(2000);
+    foreground.path = QStringLiteral("/usr/bin/editor");
+    Advance(2000);
+    EXPECT_EQ(Page().CurrentIndex(), 1);
+}
+
+} // namespace
+} // namespace velqor::test
