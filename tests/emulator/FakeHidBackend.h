@@ -5,8 +5,8 @@
 // is logged.
 
 #include "platform/hid/Backend.h"
+#include "platform/win/Clock.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -64,6 +64,9 @@ public:
     void Remove(const std::string& path);
     // Queues an input report on a present interface.
     void QueueInput(const std::string& path, std::vector<std::uint8_t> report);
+    // The same, readable from the program clock's time dueMs on; reports stay in order.
+    void QueueInputAt(const std::string& path, std::vector<std::uint8_t> report,
+                      std::int64_t dueMs);
 
     void SetInitResult(int result) { initResult_ = result; }
     // Opened handles whose device is still alive.
@@ -84,7 +87,7 @@ private:
              int result);
 
     mutable std::mutex mutex_;
-    std::condition_variable inputArrived_;
+    win::ClockCondition inputArrived_; // timed reads follow the program's clock
     std::vector<std::shared_ptr<State>> interfaces_;
     std::vector<Transfer> transfers_;
     std::map<std::string, int> openDevices_;

@@ -253,6 +253,12 @@ void ReceiverMonitor::OnRemoved(std::string path) {
         for (std::size_t i = 0; i < osdSlots_.size(); ++i) {
             if (SamePath(osdSlots_[i].path, path)) {
                 handshakeSlotActive_[i] = false;
+                const auto removed = osdSlots_[i].osdHandle.Lock();
+                for (ReceiverSlot& control : controlSlots_) {
+                    if (removed != nullptr && control.osdHandle.Lock() == removed) {
+                        control.osdHandle.reset(); // paired with the removed interface
+                    }
+                }
                 toClose.push_back(std::move(osdSlots_[i].osdHandle));
                 osdSlots_[i] = {};
             }
