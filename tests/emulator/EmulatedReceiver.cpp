@@ -71,6 +71,7 @@ void EmulatedReceiver::Plug() {
     }
     EmulatedInterface control;
     control.info = control_;
+    control.timedReadsOnProgramClock = true; // the handshake replies' 250 ms waits
     if (kind_ == LINK_RECEIVER) {
         control.onSendFeature = [this](std::span<const std::uint8_t> d) {
             return OnFeatureReport(d);
@@ -79,7 +80,9 @@ void EmulatedReceiver::Plug() {
         control.onWrite = [this](std::span<const std::uint8_t> d) { return OnFrame(d); };
     }
     backend_->Add(std::move(control));
-    backend_->Add(EmulatedInterface{input_, {}, {}, {}});
+    EmulatedInterface input;
+    input.info = input_;
+    backend_->Add(std::move(input));
 }
 
 void EmulatedReceiver::Unplug() {

@@ -35,9 +35,16 @@ public:
 
     int Read(std::span<unsigned char> buffer, int timeoutMs) override {
         std::unique_lock lock(backend_->mutex_);
-        const auto ready = [&] { return !state_->present || state_->InputDue(); };
+        // The clock is not asked inside the wait; a report queued for later reads as none.
+        const auto ready = [&] { return !state_->present || !state_->input.empty(); };
         if (timeoutMs != 0 && !ready()) {
-            backend_->inputArrived_.WaitFor(lock, timeoutMs < 0 ? -1 : timeoutMs, ready);
+            if (state_->interface.timedReadsOnProgramClock) {
+                backend_->inputOnClock_.WaitFor(lock, timeoutMs < 0 ? -1 : timeoutMs, ready);
+            } else if (timeoutMs < 0) {
+                backend_->inputArrived_.wait(lock, ready);
+            } else {
+                backend_->inputArrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+            }
         }
         if (!state_->present) {
             return -1;
@@ -139,7 +146,8 @@ void FakeHidBackend::Remove(const std::string& path) {
         state->present = false;
         std::erase(interfaces_, state);
     }
-    inputArrived_.NotifyAll();
+    inputArrived_.notify_all();
+    inputOnClock_.NotifyAll();
     PublishDeviceChange(hid::DBT_DEVICEREMOVECOMPLETE, path);
 }
 
@@ -155,7 +163,8 @@ void FakeHidBackend::QueueInputAt(const std::string& path, std::vector<std::uint
             state->input.push_back({dueMs, std::move(report)});
         }
     }
-    inputArrived_.NotifyAll();
+    inputArrived_.notify_all();
+    inputOnClock_.NotifyAll();
 }
 
 int FakeHidBackend::OpenDevices(const std::string& path) const {

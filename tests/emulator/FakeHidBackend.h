@@ -7,6 +7,7 @@
 #include "platform/hid/Backend.h"
 #include "platform/win/Clock.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -39,6 +40,8 @@ struct EmulatedInterface {
     OutputHandler onWrite;
     OutputHandler onSendFeature;
     FeatureReader onGetFeature;
+    // Timed reads wait on the program's clock (a virtual one in tests), else in real time.
+    bool timedReadsOnProgramClock = false;
 };
 
 // Create it with std::make_shared: open devices keep their backend alive.
@@ -87,7 +90,8 @@ private:
              int result);
 
     mutable std::mutex mutex_;
-    win::ClockCondition inputArrived_; // timed reads follow the program's clock
+    std::condition_variable inputArrived_;
+    win::ClockCondition inputOnClock_;
     std::vector<std::shared_ptr<State>> interfaces_;
     std::vector<Transfer> transfers_;
     std::map<std::string, int> openDevices_;
