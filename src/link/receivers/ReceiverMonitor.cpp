@@ -145,7 +145,6 @@ void ReceiverMonitor::Read(int slot) {
     const auto i = static_cast<std::size_t>(slot);
     Report report{};
     hid::DeviceHandle input;
-    std::string key;
     int read = 0;
     {
         std::unique_lock lock(shared_.monitorLock);
@@ -153,7 +152,6 @@ void ReceiverMonitor::Read(int slot) {
             return;
         }
         input = osdSlots_[i].osdHandle;
-        key = osdSlots_[i].instanceKey;
         if (!input) {
             return;
         }
@@ -173,6 +171,7 @@ void ReceiverMonitor::Read(int slot) {
     int modelIndex = -1;
     {
         std::lock_guard lock(shared_.monitorLock);
+        const std::string& key = osdSlots_[i].instanceKey;
         for (int j = 0; j < controlCount_; ++j) {
             ReceiverSlot& control = controlSlots_[static_cast<std::size_t>(j)];
             if (::strcasecmp(control.instanceKey.c_str(), key.c_str()) != 0) {
