@@ -18,7 +18,20 @@ TEST(InstanceKey, FifthNonEmptyPiece) {
     EXPECT_EQ(GetInstanceKey(""), "");
 }
 
-class ReceiverMonitors : public ReceiverLinkFixture, public testing::Test {};
+class ReceiverMonitors : public ReceiverLinkFixture, public testing::Test {
+protected:
+    // Model 9, its first apply taken as done, bound through a receiver of the kind.
+    emulator::EmulatedReceiver& BoundModel9(LinkKind kind) {
+        AddPage(9);
+        Page(9).Session().Lock()->apply = {false, true};
+        auto& receiver = AddReceiver(kind, 9, "3-1");
+        receiver.Plug();
+        window.RunFor(1000);
+        receiver.SendEvent(kBatteryEvent, 80);
+        window.RunFor(100);
+        return receiver;
+    }
+};
 
 // A receiver is opened 1000 ms after its last interface arrived, not before; its mouse is
 // identified by the tag of its first report with bit 0x40 and gets its first full apply, each
@@ -63,13 +76,7 @@ TEST_F(ReceiverMonitors, TwoMiceBehindTwoReceivers) {
 // The watchdog takes the link down 6000 ms after the last report with the model's tag; reports
 // with another tag reach the decoder but keep nothing alive.
 TEST_F(ReceiverMonitors, WatchdogAfter6000ms) {
-    AddPage(9);
-    Page(9).Session().Lock()->apply = {false, true};
-    auto& receiver = AddReceiver(LINK_RECEIVER, 9, "3-1");
-    receiver.Plug();
-    window.RunFor(1000);
-    receiver.SendEvent(kBatteryEvent, 80);
-    window.RunFor(100);
+    auto& receiver = BoundModel9(LINK_RECEIVER);
     ASSERT_EQ(Links(9).receiverLinkUp, 1);
 
     receiver.SendEvent(EVT_DPI_LEVEL, 3);
@@ -141,13 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The handshake receiver answers each frame with exactly its first and completion replies, so
 // a packet goes once.
 TEST_F(ReceiverMonitors, HandshakeRepliesEndEachPacket) {
-    AddPage(9);
-    Page(9).Session().Lock()->apply = {false, true};
-    auto& receiver = AddReceiver(LINK_4K_HANDSHAKE, 9, "4-1");
-    receiver.Plug();
-    window.RunFor(1000);
-    receiver.SendEvent(kBatteryEvent, 80);
-    window.RunFor(100);
+    auto& receiver = BoundModel9(LINK_4K_HANDSHAKE);
     ASSERT_EQ(Links(9).link4kHandshakeUp, 1);
     Page(9).PostRequest(REQ_DPI);
     window.RunFor(3000);

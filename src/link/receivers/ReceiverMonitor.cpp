@@ -278,16 +278,7 @@ void ReceiverMonitor::OnRemoved(std::string path) {
             }
         }
     }
-    // The page lets go of the handle before its link goes down; the handle closes last.
-    for (const int modelIndex : unbound) {
-        if (DeviceLink* link = pages_.PageLink(modelIndex)) {
-            PageHandle(*link).reset();
-            SetPageLinkState(*link, 0);
-        }
-    }
-    for (hid::DeviceHandle& handle : toClose) {
-        hid::hid_close(handle);
-    }
+    UnbindPages(unbound, toClose);
 }
 
 void ReceiverMonitor::Stop() {
@@ -326,7 +317,13 @@ void ReceiverMonitor::ReleaseAll() {
     for (auto& model : osdModel_) {
         model = -1;
     }
-    for (const int modelIndex : bound) {
+    UnbindPages(bound, toClose);
+}
+
+void ReceiverMonitor::UnbindPages(const std::vector<int>& modelIndexes,
+                                  std::vector<hid::DeviceHandle>& toClose) {
+    // The page lets go of the handle before its link goes down; the handles close last.
+    for (const int modelIndex : modelIndexes) {
         if (DeviceLink* link = pages_.PageLink(modelIndex)) {
             PageHandle(*link).reset();
             SetPageLinkState(*link, 0);

@@ -77,6 +77,7 @@ private:
     void StopPolling();
     // Takes the bound pages' links down and closes every interface the slots hold.
     void ReleaseAll();
+    void UnbindPages(const std::vector<int>& modelIndexes, std::vector<hid::DeviceHandle>& toClose);
     hid::DeviceHandle& PageHandle(DeviceLink& link) const;
     void SetPageLinkState(DeviceLink& link, std::int32_t up) const;
     bool IsHandshake() const { return kind_.link == LINK_4K_HANDSHAKE; }
