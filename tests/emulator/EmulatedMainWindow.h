@@ -30,8 +30,10 @@ class EmulatedMainWindow final : public LinkHost {
 public:
     explicit EmulatedMainWindow(win::VirtualClock& clock);
 
-    // Adds a link whose page blocks this window routes.
-    void Attach(DeviceLink* link) { links_.push_back(link); }
+    // The link whose page blocks this window routes, in place of those attached before.
+    void Attach(DeviceLink* link) { links_ = {link}; }
+    // One more page's link, beside those attached before.
+    void AttachAnother(DeviceLink* link) { links_.push_back(link); }
     // The window's own timers (those of no page block); the handler tells whether it took one.
     void SetWindowTimerHandler(std::function<bool(win::UINT_PTR)> handler) {
         windowTimers_ = std::move(handler);

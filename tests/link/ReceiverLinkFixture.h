@@ -44,7 +44,7 @@ public:
             s->apply.fullWrite = true;
         }
         link->Start();
-        window.Attach(link.get());
+        window.AttachAnother(link.get());
         DeviceLink& page = *link;
         links[number - 1] = std::move(link);
         return page;
