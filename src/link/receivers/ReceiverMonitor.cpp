@@ -288,8 +288,8 @@ void ReceiverMonitor::Stop() {
 
 void ReceiverMonitor::StopPolling() {
     for (std::size_t i = 0; i < pollThreads_.size(); ++i) {
+        pollThreads_[i].reset(); // joins: the entries below are ours again
         osdIdentified_[i] = 0;
-        pollThreads_[i].reset();
     }
 }
 
