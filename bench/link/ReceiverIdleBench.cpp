@@ -1,6 +1,6 @@
 // Idle cost of the receiver monitors on the real clock: three receiver kinds, each with eleven
-// polled input interfaces (33 poll threads reading every 10 ms), no mouse reporting. Reported
-// as the process's CPU time (user + system, getrusage) in percent of one core.
+// polled input interfaces (33 poll threads reading every 10 ms) or one, no mouse reporting.
+// Reported as the process's CPU time (user + system, getrusage) in percent of one core.
 
 #include "emulator/EmulatedMainWindow.h"
 #include "emulator/FakeHidBackend.h"
@@ -34,9 +34,9 @@ double CpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void PlugInputs(emulator::FakeHidBackend& backend) {
+void PlugInputs(emulator::FakeHidBackend& backend, int perKind) {
     for (const ReceiverKind& kind : kReceiverKinds) {
-        for (int i = 0; i < ReceiverMonitor::kPolledSlots; ++i) {
+        for (int i = 0; i < perKind; ++i) {
             emulator::UsbCollectionSpec spec;
             spec.vendorId = kind.ids.vid;
             spec.productId = kind.ids.pid;
@@ -55,7 +55,7 @@ void PlugInputs(emulator::FakeHidBackend& backend) {
 void BM_IdleReceiverPolling(benchmark::State& state) {
     auto backend = std::make_shared<emulator::FakeHidBackend>();
     emulator::ScopedBackend scoped(backend);
-    PlugInputs(*backend);
+    PlugInputs(*backend, static_cast<int>(state.range(0)));
     NoPages pages;
     NoHost host;
     ReceiverMonitors monitors(pages, host);
@@ -74,7 +74,8 @@ void BM_IdleReceiverPolling(benchmark::State& state) {
     state.counters["cpu_percent_of_one_core"] = percent;
     monitors.Shutdown();
 }
-BENCHMARK(BM_IdleReceiverPolling)->Iterations(1)->Unit(benchmark::kSecond);
+// The argument: polled input interfaces per receiver kind.
+BENCHMARK(BM_IdleReceiverPolling)->Arg(11)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace velqor
