@@ -48,7 +48,7 @@ bool SetupSkin(const QString& resourceDirectory) {
     return true;
 }
 
-int RunApplication(int argc, char* argv[]) {
+int RunApplication(int argc, char* argv[], const DeviceBackendFactory& makeBackends) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("velqor-studio"));
@@ -66,6 +66,7 @@ int RunApplication(int argc, char* argv[]) {
     win::Trace("ilen = %d\r\n", length);
     if (!SetupSkin())
         return kExitNoSkin;
+    InstalledDeviceBackends backends(makeBackends());
 
     auto mainWindow = std::make_unique<CMainWnd>();
     mainWindow->SetQuitHandler([] { QCoreApplication::exit(0); });

@@ -3,6 +3,8 @@
 // The life of the process: one instance per user, the skin set-up, the main window, the
 // message loop and the orderly end.
 
+#include "app/shell/DeviceBackends.h"
+
 #include <QString>
 
 namespace velqor {
@@ -14,6 +16,7 @@ bool SetupSkin(const QString& resourceDirectory);
 
 // The program: 0 after "exit", 1 when another instance runs (it is activated), and another
 // non-zero code when the platform cannot start.
-int RunApplication(int argc, char* argv[]);
+int RunApplication(int argc, char* argv[],
+                   const DeviceBackendFactory& makeBackends = SystemDeviceBackends);
 
 } // namespace velqor
