@@ -52,12 +52,12 @@ void EmulatedMainWindow::Pump() {
 }
 
 void EmulatedMainWindow::Deliver(const PostedMessage& message) {
-    if (link_ == nullptr) {
-        return;
-    }
-    const ModelDescriptor& model = link_->Model();
-    if (message.message >= model.messageBase && message.message < model.messageBase + 16) {
-        link_->OnPageMessage(message.message, message.wParam, message.lParam);
+    for (DeviceLink* link : links_) {
+        const ModelDescriptor& model = link->Model();
+        if (message.message >= model.messageBase && message.message < model.messageBase + 16) {
+            link->OnPageMessage(message.message, message.wParam, message.lParam);
+            return;
+        }
     }
 }
 
@@ -73,8 +73,13 @@ bool EmulatedMainWindow::FireDueTimer() {
         id = due->first;
         due->second.due += due->second.period; // periodic until killed
     }
-    if (link_ != nullptr) {
-        link_->OnTimer(id);
+    if (windowTimers_ && windowTimers_(id)) {
+        return true;
+    }
+    for (DeviceLink* link : links_) {
+        if (link->OnTimer(id)) {
+            break;
+        }
     }
     return true;
 }

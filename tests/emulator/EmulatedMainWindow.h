@@ -30,8 +30,14 @@ class EmulatedMainWindow final : public LinkHost {
 public:
     explicit EmulatedMainWindow(win::VirtualClock& clock);
 
-    // The link whose page blocks this window routes.
-    void Attach(DeviceLink* link) { link_ = link; }
+    // The link whose page blocks this window routes, in place of those attached before.
+    void Attach(DeviceLink* link) { links_ = {link}; }
+    // One more page's link, beside those attached before.
+    void AttachAnother(DeviceLink* link) { links_.push_back(link); }
+    // The window's own timers (those of no page block); the handler tells whether it took one.
+    void SetWindowTimerHandler(std::function<bool(win::UINT_PTR)> handler) {
+        windowTimers_ = std::move(handler);
+    }
 
     void Post(win::UINT message, win::WPARAM wParam, win::LPARAM lParam) override;
     void SetTimer(win::UINT_PTR id, win::UINT elapseMs) override;
@@ -61,7 +67,8 @@ private:
     bool FireDueTimer();
 
     win::VirtualClock& clock_;
-    DeviceLink* link_ = nullptr;
+    std::vector<DeviceLink*> links_;
+    std::function<bool(win::UINT_PTR)> windowTimers_;
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<PostedMessage> queue_;

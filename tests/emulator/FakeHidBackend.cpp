@@ -13,7 +13,13 @@ namespace velqor::emulator {
 struct FakeHidBackend::State {
     EmulatedInterface interface;
     bool present = true;
-    std::deque<std::vector<std::uint8_t>> input;
+    struct Input {
+        std::int64_t dueMs;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::deque<Input> input;
+
+    bool InputDue() const { return !input.empty() && input.front().dueMs <= win::GetClock().Now(); }
 };
 
 class FakeHidBackend::FakeDevice final : public hid::Device {
@@ -29,19 +35,24 @@ public:
 
     int Read(std::span<unsigned char> buffer, int timeoutMs) override {
         std::unique_lock lock(backend_->mutex_);
+        // The clock is not asked inside the wait; a report queued for later reads as none.
         const auto ready = [&] { return !state_->present || !state_->input.empty(); };
-        if (timeoutMs < 0) {
-            backend_->inputArrived_.wait(lock, ready);
-        } else {
-            backend_->inputArrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+        if (timeoutMs != 0 && !ready()) {
+            if (state_->interface.timedReadsOnProgramClock) {
+                backend_->inputOnClock_.WaitFor(lock, timeoutMs < 0 ? -1 : timeoutMs, ready);
+            } else if (timeoutMs < 0) {
+                backend_->inputArrived_.wait(lock, ready);
+            } else {
+                backend_->inputArrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+            }
         }
         if (!state_->present) {
             return -1;
         }
-        if (state_->input.empty()) {
+        if (!state_->InputDue()) {
             return 0;
         }
-        const std::vector<std::uint8_t> report = std::move(state_->input.front());
+        const std::vector<std::uint8_t> report = std::move(state_->input.front().bytes);
         state_->input.pop_front();
         const std::size_t n = std::min(report.size(), buffer.size());
         std::memcpy(buffer.data(), report.data(), n);
@@ -136,17 +147,24 @@ void FakeHidBackend::Remove(const std::string& path) {
         std::erase(interfaces_, state);
     }
     inputArrived_.notify_all();
+    inputOnClock_.NotifyAll();
     PublishDeviceChange(hid::DBT_DEVICEREMOVECOMPLETE, path);
 }
 
 void FakeHidBackend::QueueInput(const std::string& path, std::vector<std::uint8_t> report) {
+    QueueInputAt(path, std::move(report), win::GetClock().Now());
+}
+
+void FakeHidBackend::QueueInputAt(const std::string& path, std::vector<std::uint8_t> report,
+                                  std::int64_t dueMs) {
     {
         std::lock_guard lock(mutex_);
         if (const auto state = FindLocked(path)) {
-            state->input.push_back(std::move(report));
+            state->input.push_back({dueMs, std::move(report)});
         }
     }
     inputArrived_.notify_all();
+    inputOnClock_.NotifyAll();
 }
 
 int FakeHidBackend::OpenDevices(const std::string& path) const {

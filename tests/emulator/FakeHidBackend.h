@@ -5,6 +5,7 @@
 // is logged.
 
 #include "platform/hid/Backend.h"
+#include "platform/win/Clock.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -39,6 +40,8 @@ struct EmulatedInterface {
     OutputHandler onWrite;
     OutputHandler onSendFeature;
     FeatureReader onGetFeature;
+    // Timed reads wait on the program's clock (a virtual one in tests), else in real time.
+    bool timedReadsOnProgramClock = false;
 };
 
 // Create it with std::make_shared: open devices keep their backend alive.
@@ -64,6 +67,9 @@ public:
     void Remove(const std::string& path);
     // Queues an input report on a present interface.
     void QueueInput(const std::string& path, std::vector<std::uint8_t> report);
+    // The same, readable from the program clock's time dueMs on; reports stay in order.
+    void QueueInputAt(const std::string& path, std::vector<std::uint8_t> report,
+                      std::int64_t dueMs);
 
     void SetInitResult(int result) { initResult_ = result; }
     // Opened handles whose device is still alive.
@@ -85,6 +91,7 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable inputArrived_;
+    win::ClockCondition inputOnClock_;
     std::vector<std::shared_ptr<State>> interfaces_;
     std::vector<Transfer> transfers_;
     std::map<std::string, int> openDevices_;

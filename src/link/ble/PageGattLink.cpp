@@ -1,0 +1,61 @@
+#include "link/ble/PageGattLink.h"
+
+#include "link/DeviceLink.h"
+#include "link/events/DeviceEvent.h"
+
+#include <string>
+
+namespace velqor {
+
+PageGattLink::PageGattLink(DeviceLink& link, ble::GattPlatform& platform)
+    : link_(link)
+    , gattLink_(platform) {
+    Install();
+}
+
+PageGattLink::PageGattLink(DeviceLink& link)
+    : link_(link) {
+    Install();
+}
+
+PageGattLink::~PageGattLink() {
+    Unsubscribe();
+    link_.Sender().SetGattWriter(nullptr);
+    link_.SetGattControl(nullptr);
+}
+
+void PageGattLink::Install() {
+    link_.Sender().SetGattWriter(this);
+    link_.SetGattControl(this);
+}
+
+int PageGattLink::WriteCharacteristic(const std::uint8_t* data, int length) {
+    return gattLink_.WriteCharacteristic(data, length);
+}
+
+void PageGattLink::SetMatchTokens(std::string_view vidToken, std::string_view pidToken) {
+    gattLink_.SetMatchTokens(std::string(vidToken), std::string(pidToken));
+}
+
+bool PageGattLink::Subscribed() const {
+    return static_cast<bool>(gattLink_.m_hGattEvent);
+}
+
+void PageGattLink::SubscribeNotifications() {
+    gattLink_.SubscribeNotifications(
+        [this](std::span<const std::uint8_t> value) { OnGattValueChanged(value); });
+}
+
+void PageGattLink::Unsubscribe() {
+    if (gattLink_.m_hGattEvent) {
+        gattLink_.UnregisterNotifications();
+    }
+}
+
+void PageGattLink::OnGattValueChanged(std::span<const std::uint8_t> value) {
+    if (const auto event = EventFromGattNotification(value)) {
+        link_.OnDeviceEvent(EventCarrier::Ble, *event);
+    }
+}
+
+} // namespace velqor

@@ -1,0 +1,73 @@
+#include "CableLinkFixture.h"
+#include "FakeGattPlatform.h"
+#include "link/ble/PageGattLink.h"
+#include "platform/hid/DeviceChanges.h"
+
+namespace velqor::test {
+namespace {
+
+using ble::testing::FakeTransfer;
+
+class BleLink : public CableLinkFixture, public testing::Test {
+protected:
+    void SetUp() override {
+        Start(9, false);
+        platform.AddMouse({});
+        gatt = std::make_unique<PageGattLink>(*link, platform);
+    }
+
+    // The arrival of the mouse's HID-over-GATT interface, as the notifications name it.
+    static constexpr const char* kArrivalPath =
+        R"(\\?\HID#{00001812-0000-1000-8000-00805f9b34fb}_Dev_VID&02045e_PID&0272_REV&0001_)"
+        R"(c0ffee000272&Col01#9&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030})";
+
+    std::vector<FakeTransfer> Writes() const {
+        std::vector<FakeTransfer> writes;
+        for (const FakeTransfer& t : platform.Transfers()) {
+            if (t.kind == FakeTransfer::Kind::CharacteristicWrite) {
+                writes.push_back(t);
+            }
+        }
+        return writes;
+    }
+
+    ble::testing::FakeGattPlatform platform;
+    std::unique_ptr<PageGattLink> gatt;
+};
+
+// The link subscribes 2000 ms after it came up, and only then posts the first apply, which
+// reaches the mouse whole; notifications are decoded from then on, short ones ignored.
+TEST_F(BleLink, FirstApplyAfterTheSubscription) {
+    link->OnDeviceChange(hid::DBT_DEVICEARRIVAL, kArrivalPath);
+    ASSERT_EQ(link->Session().Links().bleLinkUp, 1);
+    window.RunFor(1999);
+    EXPECT_EQ(platform.Registrations(), 0);
+    EXPECT_TRUE(Writes().empty());
+    window.RunFor(1);
+    EXPECT_EQ(platform.Registrations(), 1);
+
+    window.RunFor(20000);
+    EXPECT_FALSE(Writes().empty());
+    EXPECT_TRUE(Flags().appliedOnce);
+    EXPECT_EQ(LastWritten(), Current());
+
+    const std::string address = ble::testing::FakeBleMouse{}.address;
+    platform.Notify(address, {model().tag, EVT_DPI_LEVEL, 3});
+    EXPECT_EQ(Current().CurrentDpiLevel(), DefaultRecord(9).CurrentDpiLevel());
+    platform.Notify(address, {model().tag, EVT_DPI_LEVEL, 3, 0});
+    EXPECT_EQ(Current().CurrentDpiLevel(), 2);
+    window.RunFor(10);
+
+    link->OnDeviceChange(hid::DBT_DEVICEREMOVECOMPLETE, kArrivalPath);
+    EXPECT_EQ(platform.Registrations(), 0);
+}
+
+// A packet written before the first subscription finds no device and is not taken.
+TEST_F(BleLink, WriteBeforeSubscriptionIsNotTaken) {
+    gatt->SetMatchTokens(model().blePathMatch.vidToken, model().blePathMatch.pidToken);
+    const std::uint8_t packet[] = {0x01, 0x05, 0x01, 0x02, 0xFD};
+    EXPECT_EQ(gatt->WriteCharacteristic(packet, sizeof packet), 0);
+}
+
+} // namespace
+} // namespace velqor::test
