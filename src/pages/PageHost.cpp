@@ -7,6 +7,7 @@
 #include "link/DeviceLink.h"
 #include "link/DeviceRequest.h"
 #include "link/LinkHost.h"
+#include "link/ble/PageGattLink.h"
 #include "platform/dui/DialogBuilder.h"
 #include "platform/dui/Menu.h"
 #include "platform/dui/ResourceManager.h"
@@ -142,6 +143,7 @@ void PageHost::StartLink() {
         SaveProfileData(model_, dataFolder_, state.profiles, header_);
     });
     link_->SetObserver(this);
+    gattLink_ = std::make_unique<PageGattLink>(*link_);
     link_->Start();
 }
 
@@ -175,7 +177,13 @@ void PageHost::LoadData() {
     RefreshFromProfile();
 }
 
+void PageHost::OnDeviceChange(std::uint32_t event, std::string_view path) {
+    if (link_)
+        link_->OnDeviceChange(event, path);
+}
+
 void PageHost::Shutdown() {
+    gattLink_.reset();
     if (link_)
         link_->Shutdown();
     // At once: the popup must not outlive the page that holds it.

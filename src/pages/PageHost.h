@@ -28,6 +28,7 @@ namespace velqor {
 class CListViewUI;
 class CLowPowerMsg;
 class DeviceLink;
+class PageGattLink;
 class WindowLinkHost;
 namespace dui {
 class CLabelUI;
@@ -62,6 +63,11 @@ public:
     void LoadData();
     // Ends the device thread and closes the cable driver; before the windows go.
     void Shutdown();
+
+    // The page's link to its mouse (null before Init), for the receiver monitors.
+    DeviceLink* Link() const { return link_.get(); }
+    // A device arrival or removal, from the main window.
+    void OnDeviceChange(std::uint32_t event, std::string_view path);
 
     void OnPageMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
     void OnTimer(win::UINT_PTR id);
@@ -144,6 +150,7 @@ private:
     ProfileFileHeader header_; // under the session's lock, as the profiles
     std::unique_ptr<WindowLinkHost> linkHost_;
     std::unique_ptr<DeviceLink> link_;
+    std::unique_ptr<PageGattLink> gattLink_; // built after the link, gone before it
     // Deleted records stay until the page goes: a running request or a sub-page may hold them.
     ProfileList retired_;
 

@@ -15,6 +15,8 @@
 #include "platform/dui/Menu.h"
 #include "platform/dui/ResourceManager.h"
 #include "platform/dui/Slider.h"
+#include "platform/hid/Backend.h"
+#include "platform/hid/Hid.h"
 #include "platform/hook/HookLibrary.h"
 #include "platform/win/Autostart.h"
 #include "platform/win/Browser.h"
@@ -133,6 +135,44 @@ void CMainWnd::InitWindow() {
     FindControls();
     for (PageHost* page : pages_)
         page->LoadData();
+    RegisterUsbNotification();
+    linkHost_ = std::make_unique<WindowLinkHost>(GetHWND());
+    monitors_ = std::make_unique<ReceiverMonitors>(static_cast<ReceiverPages&>(*this), *linkHost_);
+    if (hid::hid_init() == 0)
+        monitors_->StartAll();
+}
+
+void CMainWnd::RegisterUsbNotification() {
+    const win::HWND window = GetHWND();
+    deviceChanges_ =
+        hid::SubscribeDeviceChanges([window](std::uint32_t event, const std::string& path) {
+            auto record = std::make_unique<std::string>(path);
+            if (win::PostMessage(window, win::WM_DEVICECHANGE, event,
+                                 reinterpret_cast<win::LPARAM>(record.get())))
+                record.release(); // the window frees it
+        });
+}
+
+void CMainWnd::OnDeviceChange(dui::WPARAM event, dui::LPARAM pathRecord) {
+    const std::unique_ptr<std::string> path(reinterpret_cast<std::string*>(pathRecord));
+    if (!path)
+        return;
+    const auto code = static_cast<std::uint32_t>(event);
+    for (PageHost* page : pages_)
+        page->OnDeviceChange(code, *path);
+    if (monitors_)
+        monitors_->OnDeviceChange(code, *path);
+}
+
+DeviceLink* CMainWnd::PageLink(int modelIndex) {
+    if (modelIndex < 0 || modelIndex >= kModelCount)
+        return nullptr;
+    return pages_[static_cast<std::size_t>(modelIndex)]->Link();
+}
+
+void CMainWnd::ShowDeviceContainer(int) {
+    // From a poll thread: the device list follows the links on the UI thread.
+    win::PostMessage(GetHWND(), WM_DEVICE_STATE_CHANGED, 0, 0);
 }
 
 void CMainWnd::LoadSettings() {
@@ -178,6 +218,9 @@ void CMainWnd::FindControls() {
 
 void CMainWnd::StopBackgroundWork() {
     // The device threads and receiver monitors stop here, before any window goes.
+    deviceChanges_.reset();
+    if (monitors_)
+        monitors_->Shutdown();
     for (PageHost* page : pages_)
         page->Shutdown();
 }
@@ -257,7 +300,7 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT message, dui::WPARAM wParam
         OnShowDpiOsd(wParam, lParam);
         break;
     case win::WM_DEVICECHANGE:
-        // Device arrivals and removals reach the receiver monitors and pages here.
+        OnDeviceChange(wParam, lParam);
         break;
     case WM_LANGUAGE_CHANGED:
         SwitchLanguage(static_cast<int>(wParam));
@@ -280,13 +323,11 @@ void CMainWnd::OnTimer(dui::UINT_PTR id) {
         if (applyRing)
             applyRing->SetVisible(false);
         return;
-    case TIMER_RECEIVER_ARRIVAL:
-    case TIMER_4K_ARRIVAL:
-        win::KillTimer(GetHWND(), id);
-        return;
     default:
         break;
     }
+    if (monitors_ && monitors_->OnTimer(id))
+        return;
     for (PageHost* page : pages_) {
         if (page->RoutesTimer(id)) {
             page->OnTimer(id);

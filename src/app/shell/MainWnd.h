@@ -4,10 +4,14 @@
 // its menu, the settings mirror, the popups, and the routing of window messages, timers,
 // menu commands and hooked input to the eleven device pages.
 
+#include "link/LinkHost.h"
+#include "link/receivers/ReceiverMonitors.h"
+#include "link/receivers/ReceiverPages.h"
 #include "model/WindowMessages.h"
 #include "pages/PageHost.h"
 #include "platform/dui/TrayIcon.h"
 #include "platform/dui/Window.h"
+#include "platform/hid/DeviceChanges.h"
 #include "platform/hook/HookTable.h"
 
 #include <array>
@@ -31,7 +35,7 @@ class CAboutWnd;
 
 inline constexpr int kDeviceSlotCount = 20;
 
-class CMainWnd : public dui::WindowImplBase {
+class CMainWnd : public dui::WindowImplBase, private ReceiverPages {
 public:
     CMainWnd();
     ~CMainWnd() override;
@@ -84,6 +88,14 @@ private:
     void OnApplyBegin(dui::WPARAM steps, dui::LPARAM lParam);
     void OnApplyProgress(dui::WPARAM done);
     void SelectDeviceTab(int index);
+    // Device arrivals and removals: the udev notifications as WM_DEVICECHANGE, then the
+    // receiver monitors.
+    void RegisterUsbNotification();
+    void OnDeviceChange(dui::WPARAM event, dui::LPARAM pathRecord);
+
+    // ReceiverPages
+    DeviceLink* PageLink(int modelIndex) override;
+    void ShowDeviceContainer(int modelIndex) override;
 
     // Controls of "main.xml"; null when the skin lacks them.
     dui::CControlUI* btnSetting = nullptr;
@@ -107,6 +119,10 @@ private:
                CMS_8_Page, CMS_9_Page, CMS_10_Page, CMS_11_Page>
         pageObjects_;
     std::array<PageHost*, kModelCount> pages_;
+    // After the pages, so that they go first.
+    std::unique_ptr<WindowLinkHost> linkHost_;
+    std::unique_ptr<ReceiverMonitors> monitors_;
+    hid::DeviceChangeSubscription deviceChanges_;
     CDPIMsg* dpiPopup = nullptr;
     CDPIXYMsg* dpiXYPopup = nullptr;
     CAboutWnd* settingsPanel = nullptr;
