@@ -37,16 +37,16 @@ double CpuSeconds() {
 void PlugInputs(emulator::FakeHidBackend& backend, int perKind) {
     for (const ReceiverKind& kind : kReceiverKinds) {
         for (int i = 0; i < perKind; ++i) {
-            emulator::UsbCollectionSpec spec;
-            spec.vendorId = kind.ids.vid;
-            spec.productId = kind.ids.pid;
-            spec.interfaceNumber = 1;
-            spec.port = "5-" + std::to_string(kind.link) + "." + std::to_string(i);
-            spec.usagePage = kind.input.usagePage;
-            spec.usage = kind.input.usage;
-            spec.release = kind.input.releaseLowByte.value_or(0);
+            emulator::UsbCollectionFacts facts;
+            facts.vendorId = kind.ids.vid;
+            facts.productId = kind.ids.pid;
+            facts.interfaceNumber = 1;
+            facts.port = "5-" + std::to_string(kind.link) + "." + std::to_string(i);
+            facts.usagePage = kind.input.usagePage;
+            facts.usage = kind.input.usage;
+            facts.release = kind.input.releaseLowByte.value_or(0);
             emulator::EmulatedInterface input;
-            input.info = emulator::UsbCollection(spec);
+            input.info = emulator::UsbCollection(facts);
             backend.Add(std::move(input));
         }
     }

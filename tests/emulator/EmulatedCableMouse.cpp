@@ -16,17 +16,17 @@ EmulatedCableMouse::EmulatedCableMouse(std::shared_ptr<FakeHidBackend> backend,
                                        const ModelDescriptor& model, std::string port)
     : backend_(std::move(backend))
     , model_(model) {
-    UsbCollectionSpec spec;
-    spec.vendorId = model.wiredVid;
-    spec.productId = model.wiredPid;
-    spec.port = std::move(port);
-    spec.interfaceNumber = 1;
-    spec.collection = 1;
-    spec.usagePage = kControlUsagePage;
-    control_ = UsbCollection(spec);
-    spec.collection = 2;
-    spec.usagePage = kEventUsagePage;
-    events_ = UsbCollection(spec);
+    UsbCollectionFacts facts;
+    facts.vendorId = model.wiredVid;
+    facts.productId = model.wiredPid;
+    facts.port = std::move(port);
+    facts.interfaceNumber = 1;
+    facts.collection = 1;
+    facts.usagePage = kControlUsagePage;
+    control_ = UsbCollection(facts);
+    facts.collection = 2;
+    facts.usagePage = kEventUsagePage;
+    events_ = UsbCollection(facts);
     controlPath_ = control_.path;
     eventPath_ = events_.path;
 }

@@ -24,15 +24,15 @@ const ReceiverKind& KindOf(LinkKind link) {
 hid::DeviceInfo Collection(LinkKind link, const InterfaceMatch& match, int interfaceNumber,
                            const std::string& port) {
     const ReceiverKind& kind = KindOf(link);
-    UsbCollectionSpec spec;
-    spec.vendorId = kind.ids.vid;
-    spec.productId = kind.ids.pid;
-    spec.interfaceNumber = interfaceNumber;
-    spec.port = port;
-    spec.usagePage = match.usagePage;
-    spec.usage = match.usage;
-    spec.release = link == LINK_4K ? kRelease4k : link == LINK_4K_HANDSHAKE ? kReleaseHandshake : 0;
-    return UsbCollection(spec);
+    UsbCollectionFacts facts;
+    facts.vendorId = kind.ids.vid;
+    facts.productId = kind.ids.pid;
+    facts.interfaceNumber = interfaceNumber;
+    facts.port = port;
+    facts.usagePage = match.usagePage;
+    facts.usage = match.usage;
+    facts.release = link == LINK_4K ? kRelease4k : link == LINK_4K_HANDSHAKE ? kReleaseHandshake : 0;
+    return UsbCollection(facts);
 }
 
 bool FrameSumRight(std::span<const std::uint8_t> frame) {

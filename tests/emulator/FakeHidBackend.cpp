@@ -106,22 +106,22 @@ private:
     std::shared_ptr<State> state_;
 };
 
-hid::DeviceInfo UsbCollection(const UsbCollectionSpec& spec) {
+hid::DeviceInfo UsbCollection(const UsbCollectionFacts& facts) {
     hid::DevicePath path;
     path.bus = hid::DeviceBus::Usb;
-    path.vendorId = spec.vendorId;
-    path.productId = spec.productId;
-    path.interfaceNumber = spec.interfaceNumber;
-    path.collection = spec.collection;
-    path.instanceKey = hid::InstanceKeyFor(spec.port);
+    path.vendorId = facts.vendorId;
+    path.productId = facts.productId;
+    path.interfaceNumber = facts.interfaceNumber;
+    path.collection = facts.collection;
+    path.instanceKey = hid::InstanceKeyFor(facts.port);
     hid::DeviceInfo info;
     info.path = hid::FormatDevicePath(path);
-    info.vendor_id = spec.vendorId;
-    info.product_id = spec.productId;
-    info.release_number = spec.release;
-    info.usage_page = spec.usagePage;
-    info.usage = spec.usage;
-    info.interface_number = spec.interfaceNumber;
+    info.vendor_id = facts.vendorId;
+    info.product_id = facts.productId;
+    info.release_number = facts.release;
+    info.usage_page = facts.usagePage;
+    info.usage = facts.usage;
+    info.interface_number = facts.interfaceNumber;
     return info;
 }
 

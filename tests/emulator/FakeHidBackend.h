@@ -47,7 +47,7 @@ struct EmulatedInterface {
 // Create it with std::make_shared: open devices keep their backend alive.
 // A collection of an emulated USB device, with its Windows-form path; interfaces of one port
 // share the instance key.
-struct UsbCollectionSpec {
+struct UsbCollectionFacts {
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     int interfaceNumber = 0;
@@ -57,7 +57,7 @@ struct UsbCollectionSpec {
     std::uint16_t usage = 0;
     std::uint16_t release = 0;
 };
-hid::DeviceInfo UsbCollection(const UsbCollectionSpec& spec);
+hid::DeviceInfo UsbCollection(const UsbCollectionFacts& facts);
 
 class FakeHidBackend : public hid::Backend, public std::enable_shared_from_this<FakeHidBackend> {
 public:

@@ -28,11 +28,11 @@ protected:
     }
 
     std::string AddReceiver(std::uint16_t pid, EmulatedInterface interface = {}) {
-        emulator::UsbCollectionSpec spec;
-        spec.vendorId = kWiredVid;
-        spec.productId = pid;
-        spec.port = "2-1";
-        interface.info = emulator::UsbCollection(spec);
+        emulator::UsbCollectionFacts facts;
+        facts.vendorId = kWiredVid;
+        facts.productId = pid;
+        facts.port = "2-1";
+        interface.info = emulator::UsbCollection(facts);
         const std::string path = interface.info.path;
         backend->Add(std::move(interface));
         return path;
