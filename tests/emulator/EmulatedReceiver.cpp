@@ -31,7 +31,9 @@ hid::DeviceInfo Collection(LinkKind link, const InterfaceMatch& match, int inter
     facts.port = port;
     facts.usagePage = match.usagePage;
     facts.usage = match.usage;
-    facts.release = link == LINK_4K ? kRelease4k : link == LINK_4K_HANDSHAKE ? kReleaseHandshake : 0;
+    facts.release = link == LINK_4K             ? kRelease4k
+                    : link == LINK_4K_HANDSHAKE ? kReleaseHandshake
+                                                : 0;
     return UsbCollection(facts);
 }
 
