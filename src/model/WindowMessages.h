@@ -1,16 +1,12 @@
 #pragma once
 
-// The program's own window messages and the main window's own timers.
+// The program's own window messages and the main window's own timers. The messages that a
+// platform layer posts (tray, menu, hooks, instance activation) are that layer's.
 
 #include <cstdint>
 
 namespace velqor {
 
-inline constexpr std::uint32_t WM_TRAY_NOTIFY = 0x401;
-inline constexpr std::uint32_t WM_MENU_COMMAND = 0x403;
-inline constexpr std::uint32_t WM_HOOK_INPUT = 0x40A;
-inline constexpr std::uint32_t WM_HOOK_INPUT2 = 0x1401;
-inline constexpr std::uint32_t WM_ACTIVATE_INSTANCE = 0x501;
 inline constexpr std::uint32_t WM_DEVICE_STATE_CHANGED = 0x50A;
 inline constexpr std::uint32_t WM_SHOW_DPI_OSD = 0x50B;
 inline constexpr std::uint32_t WM_LANGUAGE_CHANGED = 0x50D;

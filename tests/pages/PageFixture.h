@@ -64,7 +64,7 @@ protected:
     void Menu(const char* item) {
         auto* record = new dui::MenuCmd;
         record->szName = Name(item);
-        Post(WM_MENU_COMMAND, reinterpret_cast<win::WPARAM>(record));
+        Post(dui::WM_MENU_COMMAND, reinterpret_cast<win::WPARAM>(record));
     }
 
     QStringList Names() {

@@ -18,13 +18,21 @@
 #include "platform/hid/Backend.h"
 #include "platform/hid/Hid.h"
 #include "platform/hook/HookLibrary.h"
+#include "platform/hook/HookMessages.h"
 #include "platform/win/Autostart.h"
 #include "platform/win/Browser.h"
+#include "platform/win/SingleInstance.h"
 #include "platform/win/Trace.h"
 
 #include <QCursor>
 
 namespace velqor {
+
+using dui::WM_MENU_COMMAND;
+using dui::WM_TRAY_NOTIFY;
+using hook::WM_HOOK_INPUT;
+using hook::WM_HOOK_INPUT2;
+using win::WM_ACTIVATE_INSTANCE;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/dui/Slider.h"
 #include "platform/win/Autostart.h"
 #include "platform/win/Browser.h"
+#include "platform/win/SingleInstance.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -122,19 +123,19 @@ TEST_F(ShellTest, MenuCommandsGoToThePageOfTheirPrefix) {
     auto post = [this](const char* name) {
         auto* record = new dui::MenuCmd;
         record->szName = QString::fromLatin1(name);
-        Post(WM_MENU_COMMAND, reinterpret_cast<win::WPARAM>(record));
+        Post(dui::WM_MENU_COMMAND, reinterpret_cast<win::WPARAM>(record));
     };
-    Post(WM_MENU_COMMAND, 0);
+    Post(dui::WM_MENU_COMMAND, 0);
     AnswerModal(QStringLiteral("btn_cancel"));
     post("ms_9_profile_rename");
     EXPECT_FALSE(window->IsWindowVisible());
     post("Configuration");
     EXPECT_TRUE(window->IsWindowVisible());
     window->ShowWindow(false);
-    Post(WM_TRAY_NOTIFY, 0, dui::WM_LBUTTONUP);
+    Post(dui::WM_TRAY_NOTIFY, 0, dui::WM_LBUTTONUP);
     EXPECT_TRUE(window->IsWindowVisible()) << "a click on the tray icon";
-    Post(WM_TRAY_NOTIFY, 0, dui::WM_RBUTTONUP);
-    Post(WM_TRAY_NOTIFY, 0, dui::WM_RBUTTONUP);
+    Post(dui::WM_TRAY_NOTIFY, 0, dui::WM_RBUTTONUP);
+    Post(dui::WM_TRAY_NOTIFY, 0, dui::WM_RBUTTONUP);
     post("EXIT");
     EXPECT_EQ(window->GetHWND(), nullptr);
 }
@@ -193,7 +194,7 @@ TEST_F(ShellTest, DeviceListFollowsTheLinks) {
     QCoreApplication::processEvents();
     EXPECT_EQ(tab->GetCurSel(), 1) << "a hidden window keeps its tab";
     EXPECT_FALSE(Find("ver_device_9")->IsOwnVisible());
-    Post(WM_ACTIVATE_INSTANCE);
+    Post(win::WM_ACTIVATE_INSTANCE);
     EXPECT_TRUE(window->IsWindowVisible());
     EXPECT_EQ(tab->GetCurSel(), 0);
     EXPECT_EQ(window->Page(1).captureFlags->bytes[1], 1) << "the list leaves key capture alone";
