@@ -34,6 +34,11 @@ protected:
         GTEST_SKIP() << "Qt is not built for ThreadSanitizer: its cross-thread event hand-off "
                         "shows as races";
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the stand-in BlueZ runs in this process: its replies and the link's calls "
+                        "fill Qt's D-Bus type signature cache from two threads, which Qt does not "
+                        "guard";
+#endif
         if (address.isEmpty())
             GTEST_SKIP() << "no dbus-daemon to stand in for the system bus";
         bluez = std::make_unique<FakeBluez>(address);
