@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace velqor::test {
 
@@ -14,7 +15,10 @@ constexpr int kWaitMs = 10000; // a limit for a hung server or helper only
 
 // Children die with the test, even when it is killed.
 void StartDyingWithParent(QProcess& process) {
-    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process.setChildProcessModifier([parent = getpid()] {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(1);
+    });
 }
 
 QByteArray ReadLine(QProcess& process) {
