@@ -208,7 +208,7 @@ void PageHost::HandRecordToSubPages() {
         record = link_->Session().Lock()->Current();
     for (SubPageUI* subPage : subPages_) {
         if (subPage)
-            subPage->record = record;
+            subPage->profile = record;
     }
 }
 

@@ -7,9 +7,6 @@ namespace velqor {
 
 namespace {
 
-constexpr std::array<const char*, kSubPageKindCount> kTagSuffixes{"DPI",         "Keys",  "Light",
-                                                                  "Performance", "Macro", "OLED"};
-
 using CreateFn = dui::CControlUI* (*)();
 
 template <int Number, std::size_t... Kinds>
@@ -29,34 +26,6 @@ constexpr auto AllCreators(std::index_sequence<Indices...>) {
 constexpr auto kCreators = AllCreators(std::make_index_sequence<kModelCount>());
 
 } // namespace
-
-SubPageUI::SubPageUI(SubPageKind kind, const ModelDescriptor& model)
-    : kind_(kind)
-    , model_(model) {}
-
-QString SubPageUI::GetClass() const {
-    return SubPageTag(kind_, model_);
-}
-
-void* SubPageUI::GetInterface(const QString& name) {
-    if (name.compare(GetClass(), Qt::CaseInsensitive) == 0)
-        return this;
-    return CContainerUI::GetInterface(name);
-}
-
-void SubPageUI::Notify(dui::TNotifyUI&) {}
-
-QString SubPageTag(SubPageKind kind, const ModelDescriptor& model) {
-    if (kind == SubPageKind::Oled && !model.hasOledPage)
-        return {};
-    return QStringLiteral("MS_%1_%2")
-        .arg(model.number)
-        .arg(QLatin1String(kTagSuffixes[static_cast<std::size_t>(kind)]));
-}
-
-QString SubPageName(SubPageKind kind, const ModelDescriptor& model) {
-    return SubPageTag(kind, model).toLower();
-}
 
 dui::CControlUI* CreateSubPage(const QString& className) {
     for (const ModelDescriptor& model : kModelTable) {

@@ -2,46 +2,14 @@
 
 // The settings, button and macro sub-pages of a device page, as the main window's skin makes
 // them from the tags "MS_<n>_DPI", "MS_<n>_Keys", "MS_<n>_Light", "MS_<n>_Performance",
-// "MS_<n>_Macro" and "MS_<n>_OLED". One container class serves every kind and model; the
-// named types CMS_<n>_DPIUI … only fix the kind and the model.
+// "MS_<n>_Macro" and "MS_<n>_OLED". One class per kind serves every model; the named types
+// CMS_<n>_DPIUI … only fix the kind and the model.
 
 #include "model/ModelTable.h"
 #include "model/ProfileRecord.h"
-#include "platform/dui/Container.h"
+#include "settings/SubPageFrame.h"
 
 namespace velqor {
-
-enum class SubPageKind { Dpi, Keys, Light, Performance, Macro, Oled };
-inline constexpr int kSubPageKindCount = 6;
-
-class SubPageUI : public dui::CContainerUI, public dui::INotifyUI {
-public:
-    SubPageUI(SubPageKind kind, const ModelDescriptor& model);
-
-    // "MS_<n>_DPI" and so on: the skin tag the sub-page is made for.
-    QString GetClass() const override;
-    void* GetInterface(const QString& name) override;
-    void Notify(dui::TNotifyUI& msg) override;
-
-    SubPageKind Kind() const { return kind_; }
-    const ModelDescriptor& Model() const { return model_; }
-
-    // Fills the sub-page from the current profile (after a language change among others).
-    virtual void RefreshFromProfile() {}
-
-    win::HWND mainWindow = nullptr;
-    // The current profile, handed over by the page whenever another becomes current.
-    ProfileRecord* record = nullptr;
-
-private:
-    SubPageKind kind_;
-    const ModelDescriptor& model_;
-};
-
-// The skin tag of a kind for a model ("MS_9_DPI"); empty when the model has no such sub-page.
-QString SubPageTag(SubPageKind kind, const ModelDescriptor& model);
-// The sub-page's control name in the skin ("ms_9_dpi").
-QString SubPageName(SubPageKind kind, const ModelDescriptor& model);
 
 template <SubPageKind PageKind, int Number>
 class ModelSubPage final : public SubPageUI {

@@ -63,7 +63,11 @@ TEST_F(ShellTest, SkinTagsMakeTheSubPageOfTheirModel) {
             continue;
         }
         ASSERT_NE(made, nullptr) << c.tag;
-        EXPECT_EQ(made->GetClass(), QString::fromLatin1(c.made));
+        const QString tag = QString::fromLatin1(c.made);
+        EXPECT_EQ(made->GetClass(), tag + QStringLiteral("UI"));
+        EXPECT_EQ(made->GetInterface(tag), made.get()) << c.tag;
+        EXPECT_EQ(made->GetInterface(tag.toLower()), nullptr) << "the interface name is exact";
+        EXPECT_NE(made->GetInterface(QStringLiteral("IContainer")), nullptr);
     }
     EXPECT_NE(
         dynamic_cast<CMS_9_DPIUI*>(
