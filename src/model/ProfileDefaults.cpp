@@ -8,15 +8,30 @@ namespace velqor {
 namespace {
 
 template <class P>
-void ResetSettings(P& p, const ModelDescriptor& model) {
+void ResetDpi(P& p, const ModelDescriptor& model) {
     const ProfileDefaults& d = model.defaults;
     std::ranges::copy(d.dpiLevels, p.dpiLevels);
     std::ranges::copy(kDefaultDpiLevelEnabled, p.dpiLevelEnabled);
+    p.currentDpiLevel = 1;
+    std::ranges::copy(kDefaultDpiLevelColors, p.dpiLevelColors);
+    if constexpr (requires { p.dpiLevelsCopy; }) {
+        std::ranges::copy(d.dpiLevels, p.dpiLevelsCopy);
+    }
+    if constexpr (requires { p.dpiXyMode; }) {
+        std::ranges::fill(p.dpiXyMode, 0);
+        std::ranges::copy(d.dpiLevels, p.dpiX);
+        std::ranges::copy(d.dpiLevels, p.dpiY);
+    }
+}
+
+template <class P>
+void ResetSettings(P& p, const ModelDescriptor& model) {
+    const ProfileDefaults& d = model.defaults;
+    ResetDpi(p, model);
     p.lightBrightness = d.lightBrightness;
     p.lightBreathSpeed = 6;
     p.sleepValue = 10;
     p.xiumianValue = 2;
-    p.currentDpiLevel = 1;
     p.rateIndex = 3;
     p.ripple = 1;
     p.angleSnap = 0;
@@ -27,14 +42,10 @@ void ResetSettings(P& p, const ModelDescriptor& model) {
     p.debounceValue = 4;
     p.optionPairValue = 1;
     p.lightColor = kDefaultLightColor;
-    std::ranges::copy(kDefaultDpiLevelColors, p.dpiLevelColors);
     std::ranges::copy(kDefaultColorTable, p.colorTable);
 
     if constexpr (requires { p.rateIndexHighSpeed; }) {
         p.rateIndexHighSpeed = 3;
-    }
-    if constexpr (requires { p.dpiLevelsCopy; }) {
-        std::ranges::copy(d.dpiLevels, p.dpiLevelsCopy);
     }
     if constexpr (requires { p.vibrationMode; }) {
         std::ranges::copy(kDefaultVibrationFlags, p.vibrationFlags);
@@ -44,9 +55,6 @@ void ResetSettings(P& p, const ModelDescriptor& model) {
         p.countdownOn = 0;
     }
     if constexpr (requires { p.dpiXyMode; }) {
-        std::ranges::fill(p.dpiXyMode, 0);
-        std::ranges::copy(d.dpiLevels, p.dpiX);
-        std::ranges::copy(d.dpiLevels, p.dpiY);
         p.angleTuneEnabled = 0;
         p.angleTuneValue = 0;
         p.workMode = 0;
@@ -62,6 +70,10 @@ void ResetSettings(P& p, const ModelDescriptor& model) {
 }
 
 } // namespace
+
+void ResetDpiLevels(ProfileRecord& record, const ModelDescriptor& model) {
+    record.Visit([&model](auto& p) { ResetDpi(p, model); });
+}
 
 void ResetProfile(ProfileRecord& record, const ModelDescriptor& model) {
     record.Visit([&model](auto& p) {

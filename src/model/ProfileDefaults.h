@@ -24,6 +24,10 @@ inline constexpr Colour kDefaultColorTable[8] = {
 inline constexpr std::int32_t kDefaultDpiLevelEnabled[kDpiLevelCount] = {1, 1, 1, 1, 1, 1, 0, 0};
 inline constexpr std::uint8_t kDefaultVibrationFlags[4] = {0, 1, 1, 1};
 
+// Writes the default DPI levels of the model: values (and their copies where the layout keeps
+// them), switches, colours and the current level.
+void ResetDpiLevels(ProfileRecord& record, const ModelDescriptor& model);
+
 // Writes the model's defaults into the record: programs unbound, every setting and button reset.
 // The name, the reserved bytes between fields and reservedText after its first unit stay.
 void ResetProfile(ProfileRecord& record, const ModelDescriptor& model);

@@ -371,4 +371,9 @@ void PageHost::ShowLinkIndicator(LinkKind link, bool shown) {
         indicators_[index]->SetVisible(shown);
 }
 
+void PageHost::SelectDpiLevel(std::int32_t level) {
+    if (auto* dpi = dynamic_cast<DpiPageUI*>(subPages_[static_cast<std::size_t>(SubPageKind::Dpi)]))
+        dpi->SelectLevelOption(level);
+}
+
 } // namespace velqor

@@ -144,6 +144,7 @@ private:
     // LinkObserver
     void ShowLinkIndicator(LinkKind link, bool shown) override;
     void ResetChargingSweep() override;
+    void SelectDpiLevel(std::int32_t level) override;
 
     const ModelDescriptor& model_;
     std::filesystem::path dataFolder_;

@@ -7,6 +7,7 @@
 
 #include "model/ModelTable.h"
 #include "model/ProfileRecord.h"
+#include "settings/DpiPage.h"
 #include "settings/SubPageFrame.h"
 
 namespace velqor {
@@ -16,6 +17,13 @@ class ModelSubPage final : public SubPageUI {
 public:
     ModelSubPage()
         : SubPageUI(PageKind, velqor::Model(Number)) {}
+};
+
+template <int Number>
+class ModelSubPage<SubPageKind::Dpi, Number> final : public DpiPageUI {
+public:
+    ModelSubPage()
+        : DpiPageUI(velqor::Model(Number)) {}
 };
 
 // A new sub-page for a skin tag (compared without regard to case), or null.

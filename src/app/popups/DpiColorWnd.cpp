@@ -1,5 +1,6 @@
 #include "app/popups/DpiColorWnd.h"
 
+#include "app/text/TextUtilities.h"
 #include "platform/dui/ColorPalette.h"
 
 #include <limits>
@@ -11,20 +12,6 @@ constexpr int kWidth = 250;
 constexpr int kHeight = 200;
 constexpr const char* kEditNames[] = {"r_edit", "g_edit", "b_edit"};
 constexpr int kComponentShift[] = {16, 8, 0}; // red, green, blue in ARGB
-
-// The leading decimal integer after blanks and a sign, saturated; 0 when there is none.
-long long LeadingInteger(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        value = std::min(value * 10 + (text[i].unicode() - u'0'), 1'000'000'000LL);
-    return negative ? -value : value;
-}
 } // namespace
 
 const std::array<std::uint32_t, 16> CDpiColorWnd::presetColours{

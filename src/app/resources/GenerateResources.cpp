@@ -4,10 +4,12 @@
 // whose path holds "{n}" gives one file per model. Placeholders: {n} (1 … 11), {index}
 // (n - 1), {tab} (n + 1, the model's page in the device tab), {name} (display name),
 // {accent} (the model's colour), {oled} (1 with an OLED screen, else 0), {xy} (1 with
-// separate X and Y DPI, else 0). Lines between "<!--@if oled-->" (or "<!--@if xy-->") and
-// "<!--@endif-->" stay only for the models with that feature; lines between
-// "<!--@each slot-->" and "<!--@end slot-->" are repeated for the nine program slots, {k}
-// (1 … 9) their number.
+// separate X and Y DPI, else 0), {dpiunits} (the model's DPI maximum in units of 50). Lines
+// between "<!--@if oled-->" (or "<!--@if xy-->") and "<!--@endif-->" stay only for the models
+// with that feature, and those between "<!--@if !xy-->" and "<!--@endif-->" only for the
+// others; lines between "<!--@each slot-->" and "<!--@end slot-->" are repeated for the nine
+// program slots, {k} (1 … 9) their number, and those between "<!--@each level-->" and
+// "<!--@end level-->" for the eight DPI levels, {i} (1 … 8) their number.
 //
 // Usage: velqor-resources <source folder> <output folder>
 
@@ -52,26 +54,34 @@ QString KeepFeatureBlocks(QString text, const QString& feature, bool kept) {
     return text;
 }
 
-const QString kSlotBegin = QStringLiteral("<!--@each slot-->");
-const QString kSlotEnd = QStringLiteral("<!--@end slot-->");
-constexpr int kProgramSlots = 9;
+// A block repeated with a numbered placeholder: "<!--@each <name>-->" … "<!--@end <name>-->".
+struct Repeat {
+    const char* name;
+    const char* placeholder;
+    int count;
+};
+constexpr Repeat kRepeats[] = {{"slot", "{k}", 9}, {"level", "{i}", velqor::kDpiLevelCount}};
 
-QString ExpandSlots(const QString& text) {
-    const qsizetype begin = text.indexOf(kSlotBegin);
-    const qsizetype end = begin < 0 ? -1 : text.indexOf(kSlotEnd, begin);
+QString ExpandRepeat(const QString& text, const Repeat& repeat) {
+    const QString beginMark = QStringLiteral("<!--@each %1-->").arg(QLatin1String(repeat.name));
+    const QString endMark = QStringLiteral("<!--@end %1-->").arg(QLatin1String(repeat.name));
+    const qsizetype begin = text.indexOf(beginMark);
+    const qsizetype end = begin < 0 ? -1 : text.indexOf(endMark, begin);
     if (end < 0)
         return text;
-    const QString body = text.mid(begin + kSlotBegin.size(), end - begin - kSlotBegin.size());
+    const QString body = text.mid(begin + beginMark.size(), end - begin - beginMark.size());
     QString copies;
-    for (int k = 1; k <= kProgramSlots; ++k)
-        copies += QString(body).replace(QStringLiteral("{k}"), QString::number(k));
-    return text.left(begin) + copies + ExpandSlots(text.mid(end + kSlotEnd.size()));
+    for (int k = 1; k <= repeat.count; ++k)
+        copies += QString(body).replace(QLatin1String(repeat.placeholder), QString::number(k));
+    return text.left(begin) + copies + ExpandRepeat(text.mid(end + endMark.size()), repeat);
 }
 
 QString Substitute(QString text, const ModelDescriptor& model) {
-    text = ExpandSlots(text);
+    for (const Repeat& repeat : kRepeats)
+        text = ExpandRepeat(text, repeat);
     text = KeepFeatureBlocks(std::move(text), QStringLiteral("oled"), model.hasOledPage);
     text = KeepFeatureBlocks(std::move(text), QStringLiteral("xy"), model.hasXyDpi);
+    text = KeepFeatureBlocks(std::move(text), QStringLiteral("!xy"), !model.hasXyDpi);
     const auto index = static_cast<std::size_t>(model.displayIndex);
     text.replace(QStringLiteral("{n}"), QString::number(model.number));
     text.replace(QStringLiteral("{index}"), QString::number(model.displayIndex));
@@ -82,6 +92,7 @@ QString Substitute(QString text, const ModelDescriptor& model) {
     text.replace(QStringLiteral("{accent}"), QLatin1String(kAccents[index]));
     text.replace(QStringLiteral("{oled}"), QString::number(model.hasOledPage ? 1 : 0));
     text.replace(QStringLiteral("{xy}"), QString::number(model.hasXyDpi ? 1 : 0));
+    text.replace(QStringLiteral("{dpiunits}"), QString::number(model.dpiMax / 50));
     return text;
 }
 

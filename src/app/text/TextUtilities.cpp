@@ -32,6 +32,20 @@ QString FilterSignedDigits(QStringView text) {
     return KeepCharacters(text, [](QChar c) { return IsDigit(c) || c == u'-'; });
 }
 
+long long LeadingInteger(QStringView text) {
+    constexpr long long kLimit = 1'000'000'000;
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    long long value = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+        value = std::min(value * 10 + (text[i].unicode() - u'0'), kLimit);
+    return negative ? -value : value;
+}
+
 std::string WStringToString(std::u16string_view text) {
     const std::u16string_view terminated = text.substr(0, text.find(u'\0'));
     return QString::fromUtf16(terminated.data(), static_cast<qsizetype>(terminated.size()))

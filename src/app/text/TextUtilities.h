@@ -18,6 +18,10 @@ QString FilterDigits(QStringView text);
 // As FilterDigits, keeping "-" at any position as well.
 QString FilterSignedDigits(QStringView text);
 
+// The decimal integer at the start of the text, after blanks and a sign, as C's strtol reads
+// it but saturated at ±1 000 000 000; 0 when there is none.
+long long LeadingInteger(QStringView text);
+
 // The text up to its first NUL in the system's narrow encoding (UTF-8); invalid UTF-16 becomes
 // U+FFFD.
 std::string WStringToString(std::u16string_view text);

@@ -159,7 +159,11 @@ void CSliderUI::SetChangeStep(int step) {
 }
 
 void CSliderUI::SetValue(int value) {
+    const int old = m_nValue;
     CProgressUI::SetValue(qBound(qMin(m_nMin, m_nMax), value, qMax(m_nMin, m_nMax)));
+    // A new value is reported at the next layout even when the thumb keeps its pixel.
+    if (m_nValue != old)
+        m_lastReportedX = -1;
     if (m_pManager)
         m_pManager->NeedUpdate();
 }
@@ -220,6 +224,8 @@ void CSliderUI::DoEvent(TEventUI& event) {
             m_dragging = false;
             if (m_nValue != m_valueAtPress)
                 Notify(DUI_MSGTYPE_VALUECHANGED);
+            if (m_rcItem.contains(event.ptMouse))
+                Notify(DUI_MSGTYPE_CLICK);
         }
         return;
     case UIEVENT_KEYDOWN: {

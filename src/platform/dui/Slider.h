@@ -2,9 +2,10 @@
 
 // CProgressUI (a bar between min and max) and CSliderUI (a progress bar with a thumb).
 // A slider raises "movevaluechanged" while dragged, "valuechanged" when released at a new
-// value (also for a click on the track and for the arrow keys), and "showvalue" with
-// wParam = the thumb's left x in window coordinates whenever the thumb appears at a new place:
-// after a value change by code or user, after a layout change, and when it becomes visible.
+// value (also for a click on the track and for the arrow keys), then "click" when the button
+// is released over the slider, and "showvalue" with wParam = the thumb's left x in window
+// coordinates whenever the thumb appears at a new place or shows a new value: after a value
+// change by code or user, after a layout change, and when it becomes visible.
 // SetValue from code raises no value notification.
 
 #include "platform/dui/Label.h"

@@ -100,7 +100,8 @@ TEST_F(Notifications, SliderDragMovesThenReportsTheValueOnRelease) {
     ASSERT_GE(window.seen.size(), 3u);
     EXPECT_EQ(window.seen.front(), (Seen{"setfocus", "slider", 0}));
     EXPECT_EQ(window.seen[1].type, "movevaluechanged");
-    EXPECT_EQ(window.seen.back(), (Seen{"valuechanged", "slider", 0}));
+    EXPECT_EQ(window.seen[window.seen.size() - 2], (Seen{"valuechanged", "slider", 0}));
+    EXPECT_EQ(window.seen.back(), (Seen{"click", "slider", 0})) << "released over the slider";
     EXPECT_GT(slider->GetValue(), 50);
 }
 
@@ -127,11 +128,21 @@ TEST(SliderShowValue, ReportsTheThumbAfterCodeChangesAndWhenShown) {
     slider->SetValue(90);
     driver::Layout(pm);
     EXPECT_EQ(showValues(), 2);
+    slider->SetMaxValue(100000);
+    slider->SetValue(90000);
+    driver::Layout(pm);
+    const int left = slider->GetThumbRect().left();
+    slider->SetValue(90001);
+    ASSERT_EQ(slider->GetThumbRect().left(), left) << "a value too close to move the thumb";
+    driver::Layout(pm);
+    EXPECT_EQ(showValues(), 4) << "a new value is reported though the thumb stays";
+    driver::Layout(pm);
+    EXPECT_EQ(showValues(), 4);
     slider->SetVisible(false);
     driver::Layout(pm);
     slider->SetVisible(true);
     driver::Layout(pm);
-    EXPECT_EQ(showValues(), 3);
+    EXPECT_EQ(showValues(), 5);
 }
 
 TEST_F(Notifications, ComboRemovingTheSelectedItemSelectsItsNeighbourWithNotice) {

@@ -1,0 +1,288 @@
+#include "settings/DpiPage.h"
+
+#include "app/popups/DpiColorWnd.h"
+#include "app/text/TextUtilities.h"
+#include "model/ProfileDefaults.h"
+#include "platform/dui/Button.h"
+#include "platform/dui/Edit.h"
+#include "platform/dui/Slider.h"
+#include "platform/dui/Window.h"
+
+namespace velqor {
+
+namespace {
+
+constexpr int kDpiLevels = static_cast<int>(kDpiLevelCount);
+constexpr int kDpiStep = 50;
+// The picker opens under the colour button, this far to its left.
+constexpr int kPickerLeftShift = 140;
+
+bool Is(const dui::TNotifyUI& msg, const char* type) {
+    return msg.sType == QLatin1String(type);
+}
+
+std::uint32_t ToColorRef(const Colour& c) {
+    return static_cast<std::uint32_t>(c.red) | static_cast<std::uint32_t>(c.green) << 8 |
+           static_cast<std::uint32_t>(c.blue) << 16;
+}
+
+Colour FromArgb(std::uint32_t argb) {
+    return {static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+            static_cast<std::uint8_t>(argb), 0};
+}
+
+} // namespace
+
+DpiPageUI::DpiPageUI(const ModelDescriptor& model)
+    : SubPageUI(SubPageKind::Dpi, model) {}
+
+QString DpiPageUI::LevelName(const char* format, int level) const {
+    return QString::asprintf(format, level + 1);
+}
+
+void DpiPageUI::FindControls() {
+    values_.clear();
+    for (int level = 0; level < kDpiLevels; ++level)
+        FindLevelControls(level);
+    restore_ = FindNamed(QStringLiteral("btn_restore_dpi"));
+}
+
+void DpiPageUI::FindLevelControls(int level) {
+    LevelControls& row = levels_[static_cast<std::size_t>(level)];
+    row.check = FindNamed<dui::CCheckBoxUI>(LevelName("check_dpi_%d", level));
+    row.selectors[0] = FindNamed<dui::COptionUI>(LevelName("option_dpi_%d", level));
+    row.colour = FindNamed<dui::CButtonUI>(LevelName("btn_dpi_color_%d", level));
+    values_.push_back({FindNamed<dui::CSliderUI>(LevelName("slider_dpi_%d", level)),
+                       FindNamed<dui::CEditUI>(LevelName("edit_dpi_value_%d", level)), level,
+                       DpiAxis::Both});
+}
+
+std::optional<DpiPageUI::DpiFields> DpiPageUI::Fields() {
+    if (!profile)
+        return std::nullopt;
+    return profile->Visit([](auto& p) {
+        return DpiFields{p.dpiLevels, p.dpiLevelEnabled, p.currentDpiLevel, p.dpiLevelColors};
+    });
+}
+
+std::int32_t* DpiPageUI::ValueEntry(int level, DpiAxis axis) {
+    const auto fields = Fields();
+    if (!fields || axis != DpiAxis::Both)
+        return nullptr;
+    return &fields->levels[static_cast<std::size_t>(level)];
+}
+
+void DpiPageUI::SelectLevel(int level, bool notify) {
+    if (level < 0 || level >= kDpiLevels)
+        return;
+    for (dui::COptionUI* selector : levels_[static_cast<std::size_t>(level)].selectors) {
+        if (selector)
+            selector->Selected(true, notify);
+    }
+}
+
+void DpiPageUI::ShowLevel(const DpiFields& fields, int level) {
+    const auto i = static_cast<std::size_t>(level);
+    const LevelControls& row = levels_[i];
+    if (row.colour)
+        row.colour->SetBkColor(ColorRefToArgb(ToColorRef(fields.colours[i])));
+    if (row.check)
+        row.check->SetCheck(fields.enabled[i] != 0);
+    for (const ValueControls& value : values_) {
+        if (value.level != level || !value.slider)
+            continue;
+        if (const std::int32_t* entry = ValueEntry(level, value.axis))
+            value.slider->SetValue(*entry);
+    }
+}
+
+void DpiPageUI::RefreshFromProfile() {
+    const auto fields = Fields();
+    if (!fields)
+        return;
+    // With notification: while the page is shown, a level that becomes selected is sent.
+    SelectLevel(fields->current, true);
+    for (int level = 0; level < kDpiLevels; ++level)
+        ShowLevel(*fields, level);
+    RefreshLevelOptions();
+}
+
+void DpiPageUI::RefreshLevelOptions() {
+    const auto fields = Fields();
+    if (!fields)
+        return;
+    const int current = fields->current;
+    if (current >= 0 && current < kDpiLevels) {
+        for (dui::COptionUI* selector : levels_[static_cast<std::size_t>(current)].selectors) {
+            if (selector)
+                selector->Selected(false, false);
+        }
+    }
+    for (std::size_t i = 0; i < levels_.size(); ++i) {
+        for (dui::COptionUI* selector : levels_[i].selectors) {
+            if (selector)
+                selector->SetEnabled(fields->enabled[i] != 0);
+        }
+    }
+    SelectLevel(current, false);
+}
+
+void DpiPageUI::SelectLevelOption(int level) {
+    SelectLevel(level, false);
+}
+
+void DpiPageUI::RestoreDefaults() {
+    if (!profile)
+        return;
+    ResetDpiLevels(*profile, Model());
+    RefreshFromProfile();
+    PostRequest(REQ_DPI);
+}
+
+void DpiPageUI::OnNotify(dui::TNotifyUI& msg) {
+    if (!profile || !msg.pSender)
+        return;
+    if (Is(msg, dui::DUI_MSGTYPE_CLICK)) {
+        OnClick(msg.pSender);
+    } else if (Is(msg, dui::DUI_MSGTYPE_CHECKCLICK)) {
+        for (int level = 0; level < kDpiLevels; ++level) {
+            if (OnLevelCheckClick(level, msg.pSender))
+                return;
+        }
+    } else if (Is(msg, dui::DUI_MSGTYPE_KILLFOCUS) || Is(msg, dui::DUI_MSGTYPE_RETURN)) {
+        OnEditCommit(msg.pSender);
+    } else if (Is(msg, dui::DUI_MSGTYPE_VALUECHANGED)) {
+        OnSliderValue(msg.pSender, true);
+    } else if (Is(msg, dui::DUI_MSGTYPE_VALUECHANGED_MOVE)) {
+        OnSliderValue(msg.pSender, false);
+    } else if (Is(msg, dui::DUI_MSGTYPE_SHOWVALUE)) {
+        OnSliderShowValue(msg);
+    } else if (Is(msg, dui::DUI_MSGTYPE_SELECTCHANGED)) {
+        OnLevelSelected(msg.pSender);
+    }
+}
+
+void DpiPageUI::OnClick(dui::CControlUI* sender) {
+    if (sender == restore_) {
+        RestoreDefaults();
+        return;
+    }
+    const auto fields = Fields();
+    for (int level = 0; level < kDpiLevels; ++level) {
+        const auto i = static_cast<std::size_t>(level);
+        // Only the level's own value slider; the X and Y sliders leave the level as it is.
+        for (const ValueControls& value : values_) {
+            if (value.level == level && value.axis == DpiAxis::Both && value.slider == sender) {
+                fields->current = level;
+                return;
+            }
+        }
+        if (sender == levels_[i].colour) {
+            PickColour(level);
+            return;
+        }
+    }
+}
+
+bool DpiPageUI::OnLevelCheckClick(int level, dui::CControlUI* sender) {
+    if (sender != levels_[static_cast<std::size_t>(level)].check)
+        return false;
+    OnEnableCheck(level);
+    return true;
+}
+
+void DpiPageUI::OnEnableCheck(int level) {
+    const auto fields = Fields();
+    const auto i = static_cast<std::size_t>(level);
+    dui::CCheckBoxUI* check = levels_[i].check;
+    // The current level stays on.
+    if (level == fields->current) {
+        check->SetCheck(true);
+        return;
+    }
+    fields->enabled[i] = check->GetCheck() ? 1 : 0;
+    RefreshLevelOptions();
+    PostRequest(REQ_DPI);
+}
+
+void DpiPageUI::OnLevelSelected(dui::CControlUI* sender) {
+    for (int level = 0; level < kDpiLevels; ++level) {
+        for (dui::COptionUI* selector : levels_[static_cast<std::size_t>(level)].selectors) {
+            if (selector && selector == sender) {
+                Fields()->current = level;
+                PostRequest(REQ_DPI);
+                return;
+            }
+        }
+    }
+}
+
+void DpiPageUI::OnSliderValue(dui::CControlUI* sender, bool released) {
+    for (const ValueControls& value : values_) {
+        if (!value.slider || value.slider != sender)
+            continue;
+        if (std::int32_t* entry = ValueEntry(value.level, value.axis))
+            *entry = value.slider->GetValue();
+        if (released)
+            RestartDebounce(Model().timers.dpiApply);
+        return;
+    }
+}
+
+void DpiPageUI::OnSliderShowValue(const dui::TNotifyUI& msg) {
+    for (const ValueControls& value : values_) {
+        if (!value.slider || value.slider != msg.pSender)
+            continue;
+        if (value.edit) {
+            const int left = static_cast<int>(msg.wParam) - value.slider->GetPos().left() + 3;
+            value.edit->SetAttribute(QStringLiteral("padding"),
+                                     QString::asprintf("%d,0,0,0", left));
+            value.edit->SetText(QString::number(value.slider->GetValue() * kDpiStep));
+        }
+        return;
+    }
+}
+
+void DpiPageUI::OnEditCommit(dui::CControlUI* sender) {
+    for (const ValueControls& value : values_) {
+        if (!value.edit || value.edit != sender)
+            continue;
+        long long dpi = LeadingInteger(value.edit->GetText());
+        if (dpi >= Model().dpiMax)
+            dpi = Model().dpiMax;
+        else if (dpi <= kDpiStep)
+            dpi = kDpiStep;
+        const auto units = static_cast<std::int32_t>(dpi / kDpiStep);
+        if (std::int32_t* entry = ValueEntry(value.level, value.axis))
+            *entry = units;
+        if (value.slider)
+            value.slider->SetValue(units);
+        value.edit->SetText(QString::number(units * kDpiStep));
+        PostRequest(REQ_DPI);
+        return;
+    }
+}
+
+void DpiPageUI::PickColour(int level) {
+    const auto i = static_cast<std::size_t>(level);
+    dui::CButtonUI* button = levels_[i].colour;
+    QRect window;
+    if (auto* main = dui::CWindowWnd::FromHWND(mainWindow))
+        window = main->GetWindowRect();
+    const QRect place = button->GetPos();
+    CDpiColorWnd picker;
+    picker.colour = ColorRefToArgb(ToColorRef(Fields()->colours[i]));
+    picker.position = QPoint(window.left() + place.left() - kPickerLeftShift,
+                             window.top() + place.top() + place.height());
+    picker.Create(mainWindow, QString(), dui::WS_POPUP | dui::WS_VISIBLE, dui::WS_EX_TOOLWINDOW, 0,
+                  0, 800, 800);
+    if (picker.ShowModal() != 1)
+        return;
+    // The record may have been replaced while the picker was open.
+    if (const auto fields = Fields())
+        fields->colours[i] = FromArgb(picker.colour);
+    button->SetBkColor(picker.colour);
+    PostRequest(REQ_DPI);
+}
+
+} // namespace velqor

@@ -1,0 +1,80 @@
+#pragma once
+
+// A settings sub-page of a shown device page, whose requests and debounce timers go to a
+// stand-in for the main window that logs them on the virtual clock.
+
+#include "pages/PageFixture.h"
+#include "platform/win/Messages.h"
+
+#include <vector>
+
+namespace velqor::test {
+
+// Logs what a sub-page posts to its main window. A timer ends at its first expiry, as the
+// page's debounce handler ends it.
+class MainWindowSpy final : public win::MessageHandler {
+public:
+    struct Logged {
+        std::int64_t timeMs;
+        win::UINT message;
+        win::WPARAM wParam;
+    };
+
+    explicit MainWindowSpy(const win::Clock& clock)
+        : clock_(clock)
+        , window(win::RegisterWindow(this)) {}
+    ~MainWindowSpy() { win::UnregisterWindow(window); }
+
+    win::LRESULT HandleWindowMessage(win::UINT message, win::WPARAM wParam, win::LPARAM) override {
+        if (message == win::WM_TIMER)
+            win::KillTimer(window, wParam);
+        log.push_back({clock_.Now(), message, wParam});
+        return 0;
+    }
+    // The messages of one id (and wParam), in order.
+    std::vector<Logged> Of(win::UINT message, win::WPARAM wParam) const {
+        std::vector<Logged> found;
+        for (const Logged& entry : log) {
+            if (entry.message == message && entry.wParam == wParam)
+                found.push_back(entry);
+        }
+        return found;
+    }
+
+private:
+    const win::Clock& clock_;
+
+public:
+    win::HWND window;
+    std::vector<Logged> log;
+};
+
+template <class SubPage>
+class SubPageTest : public PageTest {
+protected:
+    // Opens the device page of a model on its sub-page of the tab and kind given.
+    SubPage& OpenSubPage(int number, const char* name) {
+        OpenPage(number);
+        subPage = Get<SubPage>(Name(name));
+        EXPECT_NE(subPage, nullptr);
+        if (subPage)
+            subPage->mainWindow = spy.window;
+        dui::driver::Layout(Manager());
+        return *subPage;
+    }
+    const ModelDescriptor& Descriptor() const { return velqor::Model(model); }
+    // How many times the sub-page asked for a request, so far.
+    std::size_t Requests(DeviceRequest request) {
+        QCoreApplication::processEvents();
+        return spy.Of(Descriptor().MessageId(page_message::WM_DEVICE_REQUEST), request).size();
+    }
+    std::vector<MainWindowSpy::Logged> Timers(int offset) {
+        QCoreApplication::processEvents();
+        return spy.Of(win::WM_TIMER, Descriptor().TimerId(offset));
+    }
+
+    MainWindowSpy spy{clock};
+    SubPage* subPage = nullptr;
+};
+
+} // namespace velqor::test
