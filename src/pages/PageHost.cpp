@@ -241,7 +241,11 @@ void PageHost::OnClick(dui::TNotifyUI& msg) {
     } else if (sender == btnAddProfile_) {
         AddProfile();
     } else if (sender == btnRestorePage_) {
-        // Each sub-page restores its own defaults; the macro tab has none.
+        // The sub-page of the selected tab restores its own defaults; the macro tab has none.
+        const int tab = tab_ ? tab_->GetCurSel() : kMacroTab;
+        if (tab != kMacroTab && tab >= 0 && tab < kSubPageKindCount &&
+            subPages_[static_cast<std::size_t>(tab)])
+            subPages_[static_cast<std::size_t>(tab)]->RestoreDefaults();
     } else if (!OnProfileRowClick(sender)) {
         OnAppSlotClick(sender);
     }

@@ -9,6 +9,9 @@
 #include "model/ProfileRecord.h"
 #include "settings/DpiPage.h"
 #include "settings/SubPageFrame.h"
+#include "settings/XyDpiPage.h"
+
+#include <type_traits>
 
 namespace velqor {
 
@@ -19,11 +22,15 @@ public:
         : SubPageUI(PageKind, velqor::Model(Number)) {}
 };
 
+// The DPI page of a model: with an X/Y pair per level where the model has separate axes.
 template <int Number>
-class ModelSubPage<SubPageKind::Dpi, Number> final : public DpiPageUI {
+using DpiPageOf = std::conditional_t<velqor::Model(Number).hasXyDpi, XyDpiPageUI, DpiPageUI>;
+
+template <int Number>
+class ModelSubPage<SubPageKind::Dpi, Number> final : public DpiPageOf<Number> {
 public:
     ModelSubPage()
-        : DpiPageUI(velqor::Model(Number)) {}
+        : DpiPageOf<Number>(velqor::Model(Number)) {}
 };
 
 // A new sub-page for a skin tag (compared without regard to case), or null.

@@ -100,8 +100,8 @@ void DpiPageUI::RefreshFromProfile() {
     const auto fields = Fields();
     if (!fields)
         return;
-    // With notification: while the page is shown, a level that becomes selected is sent.
-    SelectLevel(fields->current, true);
+    // With notification, a level that becomes selected while the page is shown is sent.
+    SelectLevel(fields->current, refreshSelectsWithNotice_);
     for (int level = 0; level < kDpiLevels; ++level)
         ShowLevel(*fields, level);
     RefreshLevelOptions();
@@ -210,6 +210,8 @@ void DpiPageUI::OnLevelSelected(dui::CControlUI* sender) {
         for (dui::COptionUI* selector : levels_[static_cast<std::size_t>(level)].selectors) {
             if (selector && selector == sender) {
                 Fields()->current = level;
+                // The level's other option follows.
+                SelectLevel(level, false);
                 PostRequest(REQ_DPI);
                 return;
             }

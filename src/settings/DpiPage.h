@@ -33,7 +33,7 @@ public:
     // The mouse switched to level 0 .. 7: its option is selected, silently.
     void SelectLevelOption(int level);
     // Writes the model's default levels, shows them and sends them.
-    void RestoreDefaults();
+    void RestoreDefaults() override;
 
 protected:
     // Which of a level's values a slider and its edit show.
@@ -71,10 +71,12 @@ protected:
     std::optional<DpiFields> Fields();
     // Selects the options of the level (silently or with notification), when it is one.
     void SelectLevel(int level, bool notify);
-    // The switch, value and colour of level 0 .. 7 into their controls.
-    void ShowLevel(const DpiFields& fields, int level);
+    // The switch, values and colour of level 0 .. 7 into their controls.
+    virtual void ShowLevel(const DpiFields& fields, int level);
     QString LevelName(const char* format, int level) const;
 
+    // Whether a refresh selects the current level with notification (sending it while shown).
+    bool refreshSelectsWithNotice_ = true;
     std::array<LevelControls, kDpiLevelCount> levels_{};
     std::vector<ValueControls> values_;
     dui::CControlUI* restore_ = nullptr;

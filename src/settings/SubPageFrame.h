@@ -39,6 +39,9 @@ public:
 
     // Shows the values of the current profile (after a language change among others).
     virtual void RefreshFromProfile() {}
+    // Writes the sub-page's defaults into the profile, shows and sends them (the page's restore
+    // button); nothing where the sub-page has none.
+    virtual void RestoreDefaults() {}
 
     win::HWND mainWindow = nullptr;
     // The page's current profile, handed over by the page whenever another becomes current.

@@ -6,6 +6,7 @@
 #include "platform/dui/Button.h"
 #include "platform/dui/Edit.h"
 #include "platform/dui/Slider.h"
+#include "settings/XyDpiPage.h"
 
 #include <QRegularExpression>
 #include <array>
@@ -250,6 +251,126 @@ TEST_F(DpiPageTest, TheMouseChoosingALevelSelectsItsOptionSilently) {
     EXPECT_TRUE(Option(5)->IsSelected());
     EXPECT_FALSE(Option(2)->IsSelected());
     EXPECT_EQ(Requests(REQ_DPI), 0u);
+}
+
+// Model 11: separate X and Y values per level.
+class XyDpiPageTest : public DpiPageTest {
+protected:
+    XyDpiPageUI& OpenXy() {
+        OpenDpi(11);
+        auto* xy = dynamic_cast<XyDpiPageUI*>(subPage);
+        EXPECT_NE(xy, nullptr);
+        return *xy;
+    }
+    XyProfile& Xy() { return *subPage->profile->As<XyProfile>(); }
+    bool Shown(const char* format, int level) { return Find(Row(format, level))->IsVisible(); }
+    void CommitIn(const char* format, int level, const QString& text) {
+        Find(Row(format, level))->SetText(QString());
+        dui::driver::Type(Manager(), Row(format, level), text);
+        dui::driver::PressKey(Manager(), Qt::Key_Return);
+        dui::driver::Layout(Manager());
+    }
+};
+
+TEST_F(XyDpiPageTest, TheXyBoxSwapsALevelsRowsAndKeepsItsValues) {
+    OpenXy();
+    EXPECT_TRUE(Shown("hor_dpi_%1", 3));
+    EXPECT_FALSE(Shown("ver_dpi_xy_%1", 3));
+    ASSERT_TRUE(Click(Row("check_dpi_xy_%1", 3)));
+    EXPECT_EQ(Xy().dpiXyMode[2], 1);
+    EXPECT_FALSE(Shown("hor_dpi_%1", 3));
+    EXPECT_TRUE(Shown("ver_dpi_xy_%1", 3));
+    EXPECT_TRUE(Shown("hor_dpi_%1", 4)) << "only that level";
+    EXPECT_EQ(Xy().dpiX[2], 64);
+    EXPECT_EQ(Xy().dpiY[2], 64);
+    EXPECT_EQ(Find(Row("edit_dpi_y_value_%1", 3))->GetText(), "3200");
+    EXPECT_EQ(Requests(REQ_DPI), 1u);
+    ASSERT_TRUE(dui::driver::GrabToPng(
+        *window, QStringLiteral(VELQOR_TEST_OUTPUT_DIR "/dpi_page_11_xy.png")));
+
+    ASSERT_TRUE(Click(Row("check_dpi_xy_%1", 8))) << "a switched-off level may change its mode";
+    EXPECT_EQ(Xy().dpiXyMode[7], 1);
+    ASSERT_TRUE(Click(Row("check_dpi_xy_%1", 3)));
+    EXPECT_EQ(Xy().dpiXyMode[2], 0);
+    EXPECT_TRUE(Shown("hor_dpi_%1", 3));
+    EXPECT_EQ(Requests(REQ_DPI), 3u);
+}
+
+TEST_F(XyDpiPageTest, EachAxisCommitsIntoItsOwnValues) {
+    OpenXy();
+    ASSERT_TRUE(Click(Row("check_dpi_xy_%1", 2)));
+    CommitIn("edit_dpi_x_value_%1", 2, QStringLiteral("30050"));
+    EXPECT_EQ(Xy().dpiX[1], 600);
+    EXPECT_EQ(Get<dui::CSliderUI>(Row("slider_dpi_x_%1", 2))->GetValue(), 600);
+    EXPECT_EQ(Find(Row("edit_dpi_x_value_%1", 2))->GetText(), "30000");
+    EXPECT_EQ(Xy().dpiLevels[1], 32);
+    EXPECT_EQ(Xy().dpiY[1], 32);
+    CommitIn("edit_dpi_y_value_%1", 2, QStringLiteral("1234"));
+    EXPECT_EQ(Xy().dpiY[1], 24);
+    EXPECT_EQ(Find(Row("edit_dpi_y_value_%1", 2))->GetText(), "1200");
+    EXPECT_EQ(Xy().dpiX[1], 600);
+    EXPECT_EQ(Requests(REQ_DPI), 4u) << "the box, each Enter and the X edit losing the focus";
+}
+
+TEST_F(XyDpiPageTest, BothOptionsOfALevelMakeItCurrentAndStayAlike) {
+    OpenXy();
+    ASSERT_TRUE(Click(Row("check_dpi_xy_%1", 5)));
+    ASSERT_TRUE(Click(Row("btn_dpi_hor_%1", 5)));
+    EXPECT_EQ(Current(), 4);
+    EXPECT_TRUE(Option(5)->IsSelected()) << "the level's hidden option follows";
+    EXPECT_FALSE(Option(2)->IsSelected());
+    EXPECT_EQ(Requests(REQ_DPI), 2u);
+
+    ASSERT_TRUE(Click(Row("check_dpi_%1", 5)));
+    EXPECT_TRUE(Get<dui::CCheckBoxUI>(Row("check_dpi_%1", 5))->GetCheck());
+    EXPECT_EQ(Requests(REQ_DPI), 2u) << "the current level stays on";
+    ASSERT_TRUE(Click(Row("check_dpi_%1", 6)));
+    EXPECT_FALSE(Option(6)->IsEnabled());
+    EXPECT_FALSE(Get<dui::COptionUI>(Row("btn_dpi_hor_%1", 6))->IsEnabled());
+    EXPECT_EQ(Requests(REQ_DPI), 3u);
+
+    subPage->SelectLevelOption(0);
+    EXPECT_TRUE(Option(1)->IsSelected());
+    EXPECT_TRUE(Get<dui::COptionUI>(Row("btn_dpi_hor_%1", 1))->IsSelected());
+    EXPECT_EQ(Requests(REQ_DPI), 3u);
+}
+
+TEST_F(XyDpiPageTest, OnlyTheSingleSliderMakesItsLevelCurrentAndEverySliderIsDebounced) {
+    OpenXy();
+    ASSERT_TRUE(Click(Row("check_dpi_xy_%1", 3)));
+    ASSERT_TRUE(Click(Row("slider_dpi_x_%1", 3)));
+    EXPECT_EQ(Current(), 1);
+    EXPECT_EQ(Xy().dpiX[2], Get<dui::CSliderUI>(Row("slider_dpi_x_%1", 3))->GetValue());
+    Advance(300);
+    ASSERT_TRUE(Click(Row("slider_dpi_%1", 4)));
+    EXPECT_EQ(Current(), 3);
+    EXPECT_EQ(Requests(REQ_DPI), 1u) << "only the X/Y box was sent at once";
+    Advance(499);
+    EXPECT_TRUE(Timers(Descriptor().timers.dpiApply).empty());
+    Advance(1);
+    EXPECT_EQ(Timers(Descriptor().timers.dpiApply).size(), 1u);
+    EXPECT_EQ(Descriptor().TimerId(Descriptor().timers.dpiApply), 683u);
+}
+
+TEST_F(XyDpiPageTest, RestoreFromEitherButtonGivesEqualAxesAndSingleRows) {
+    for (const char* button : {"btn_restore_dpi", "btn_restore_page"}) {
+        OpenXy();
+        ASSERT_TRUE(Click(Row("check_dpi_xy_%1", 3)));
+        CommitIn("edit_dpi_x_value_%1", 3, QStringLiteral("900"));
+        ASSERT_TRUE(Click(Row("option_dpi_%1", 5)));
+        const std::size_t before = Requests(REQ_DPI);
+        ASSERT_TRUE(Click(Name(button))) << button;
+        EXPECT_EQ(std::to_array(Xy().dpiLevels), (Levels{16, 32, 64, 130, 260, 600, 10, 10}));
+        EXPECT_EQ(std::to_array(Xy().dpiX), std::to_array(Xy().dpiLevels)) << button;
+        EXPECT_EQ(std::to_array(Xy().dpiY), std::to_array(Xy().dpiLevels)) << button;
+        EXPECT_EQ(std::to_array(Xy().dpiXyMode), Levels{}) << button;
+        EXPECT_TRUE(Shown("hor_dpi_%1", 3));
+        EXPECT_FALSE(Get<dui::CCheckBoxUI>(Row("check_dpi_xy_%1", 3))->GetCheck());
+        EXPECT_EQ(Current(), 1);
+        EXPECT_TRUE(Option(2)->IsSelected());
+        EXPECT_EQ(Requests(REQ_DPI), before + 1) << button;
+        window.reset();
+    }
 }
 
 } // namespace

@@ -6,9 +6,8 @@
 // {accent} (the model's colour), {oled} (1 with an OLED screen, else 0), {xy} (1 with
 // separate X and Y DPI, else 0), {dpiunits} (the model's DPI maximum in units of 50). Lines
 // between "<!--@if oled-->" (or "<!--@if xy-->") and "<!--@endif-->" stay only for the models
-// with that feature, and those between "<!--@if !xy-->" and "<!--@endif-->" only for the
-// others; lines between "<!--@each slot-->" and "<!--@end slot-->" are repeated for the nine
-// program slots, {k} (1 … 9) their number, and those between "<!--@each level-->" and
+// with that feature; lines between "<!--@each slot-->" and "<!--@end slot-->" are repeated for
+// the nine program slots, {k} (1 … 9) their number, and those between "<!--@each level-->" and
 // "<!--@end level-->" for the eight DPI levels, {i} (1 … 8) their number.
 //
 // Usage: velqor-resources <source folder> <output folder>
@@ -81,7 +80,6 @@ QString Substitute(QString text, const ModelDescriptor& model) {
         text = ExpandRepeat(text, repeat);
     text = KeepFeatureBlocks(std::move(text), QStringLiteral("oled"), model.hasOledPage);
     text = KeepFeatureBlocks(std::move(text), QStringLiteral("xy"), model.hasXyDpi);
-    text = KeepFeatureBlocks(std::move(text), QStringLiteral("!xy"), !model.hasXyDpi);
     const auto index = static_cast<std::size_t>(model.displayIndex);
     text.replace(QStringLiteral("{n}"), QString::number(model.number));
     text.replace(QStringLiteral("{index}"), QString::number(model.displayIndex));
