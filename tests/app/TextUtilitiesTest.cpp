@@ -1,6 +1,7 @@
 #include "app/text/TextUtilities.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace velqor {
 namespace {
@@ -44,6 +45,23 @@ TEST(FilterDigits, RemovesManyBadCharactersInOnePass) {
     }
     EXPECT_EQ(FilterDigits(text), QString(200, QLatin1Char('7')));
     EXPECT_EQ(FilterSignedDigits(text), QString(200, QLatin1Char('7')));
+}
+
+TEST(LeadingInteger, ReadsTheLeadingNumberAndSaturates) {
+    const std::pair<const char16_t*, long long> cases[] = {
+        {u"1234", 1234},
+        {u"  -300x", -300},
+        {u"+75 dpi", 75},
+        {u"12ab34", 12},
+        {u"abc", 0},
+        {u"", 0},
+        {u"- 5", 0},
+        {u"\u0661", 0},
+        {u"99999999999999999999", 1'000'000'000},
+        {u"-99999999999999999999", -1'000'000'000},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(LeadingInteger(text), value) << QString::fromUtf16(text).toStdString();
 }
 
 TEST(WStringToString, ConvertsUpToTheTerminator) {
