@@ -207,8 +207,10 @@ void PageHost::HandRecordToSubPages() {
     if (link_)
         record = link_->Session().Lock()->Current();
     for (SubPageUI* subPage : subPages_) {
-        if (subPage)
+        if (subPage) {
             subPage->profile = record;
+            subPage->session = link_ ? &link_->Session() : nullptr;
+        }
     }
 }
 

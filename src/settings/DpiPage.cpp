@@ -8,6 +8,8 @@
 #include "platform/dui/Slider.h"
 #include "platform/dui/Window.h"
 
+#include <utility>
+
 namespace velqor {
 
 namespace {
@@ -57,19 +59,16 @@ void DpiPageUI::FindLevelControls(int level) {
                        DpiAxis::Both});
 }
 
-std::optional<DpiPageUI::DpiFields> DpiPageUI::Fields() {
-    if (!profile)
-        return std::nullopt;
-    return profile->Visit([](auto& p) {
-        return DpiFields{p.dpiLevels, p.dpiLevelEnabled, p.currentDpiLevel, p.dpiLevelColors};
-    });
+std::int32_t* DpiPageUI::ValueEntry(ProfileRecord& record, int level, DpiAxis axis) {
+    if (axis != DpiAxis::Both)
+        return nullptr;
+    return record.Visit([level](auto& p) { return &p.dpiLevels[static_cast<std::size_t>(level)]; });
 }
 
-std::int32_t* DpiPageUI::ValueEntry(int level, DpiAxis axis) {
-    const auto fields = Fields();
-    if (!fields || axis != DpiAxis::Both)
-        return nullptr;
-    return &fields->levels[static_cast<std::size_t>(level)];
+int DpiPageUI::CurrentLevel() {
+    int current = -1;
+    WithFields([&current](const DpiFields& f) { current = f.current; });
+    return current;
 }
 
 void DpiPageUI::SelectLevel(int level, bool notify) {
@@ -81,37 +80,55 @@ void DpiPageUI::SelectLevel(int level, bool notify) {
     }
 }
 
-void DpiPageUI::ShowLevel(const DpiFields& fields, int level) {
+void DpiPageUI::ShowLevel(int level) {
     const auto i = static_cast<std::size_t>(level);
+    Colour colour{};
+    bool enabled = false;
+    std::vector<std::pair<dui::CSliderUI*, std::int32_t>> sliders;
+    const bool shown = WithProfile([&](ProfileRecord& record) {
+        record.Visit([&](auto& p) {
+            colour = p.dpiLevelColors[i];
+            enabled = p.dpiLevelEnabled[i] != 0;
+        });
+        for (const ValueControls& value : values_) {
+            const std::int32_t* entry =
+                value.level == level ? ValueEntry(record, level, value.axis) : nullptr;
+            if (value.slider && entry)
+                sliders.emplace_back(value.slider, *entry);
+        }
+    });
+    if (!shown)
+        return;
     const LevelControls& row = levels_[i];
     if (row.colour)
-        row.colour->SetBkColor(ColorRefToArgb(ToColorRef(fields.colours[i])));
+        row.colour->SetBkColor(ColorRefToArgb(ToColorRef(colour)));
     if (row.check)
-        row.check->SetCheck(fields.enabled[i] != 0);
-    for (const ValueControls& value : values_) {
-        if (value.level != level || !value.slider)
-            continue;
-        if (const std::int32_t* entry = ValueEntry(level, value.axis))
-            value.slider->SetValue(*entry);
-    }
+        row.check->SetCheck(enabled);
+    for (const auto& [slider, value] : sliders)
+        slider->SetValue(value);
 }
 
 void DpiPageUI::RefreshFromProfile() {
-    const auto fields = Fields();
-    if (!fields)
+    if (!profile)
         return;
+    const int current = CurrentLevel();
     // With notification, a level that becomes selected while the page is shown is sent.
-    SelectLevel(fields->current, refreshSelectsWithNotice_);
+    SelectLevel(current, refreshSelectsWithNotice_);
     for (int level = 0; level < kDpiLevels; ++level)
-        ShowLevel(*fields, level);
+        ShowLevel(level);
     RefreshLevelOptions();
 }
 
 void DpiPageUI::RefreshLevelOptions() {
-    const auto fields = Fields();
-    if (!fields)
+    int current = -1;
+    std::array<bool, kDpiLevelCount> enabled{};
+    const bool read = WithFields([&](const DpiFields& f) {
+        current = f.current;
+        for (std::size_t i = 0; i < enabled.size(); ++i)
+            enabled[i] = f.enabled[i] != 0;
+    });
+    if (!read)
         return;
-    const int current = fields->current;
     if (current >= 0 && current < kDpiLevels) {
         for (dui::COptionUI* selector : levels_[static_cast<std::size_t>(current)].selectors) {
             if (selector)
@@ -121,7 +138,7 @@ void DpiPageUI::RefreshLevelOptions() {
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         for (dui::COptionUI* selector : levels_[i].selectors) {
             if (selector)
-                selector->SetEnabled(fields->enabled[i] != 0);
+                selector->SetEnabled(enabled[i]);
         }
     }
     SelectLevel(current, false);
@@ -132,9 +149,8 @@ void DpiPageUI::SelectLevelOption(int level) {
 }
 
 void DpiPageUI::RestoreDefaults() {
-    if (!profile)
+    if (!WithProfile([this](ProfileRecord& record) { ResetDpiLevels(record, Model()); }))
         return;
-    ResetDpiLevels(*profile, Model());
     RefreshFromProfile();
     PostRequest(REQ_DPI);
 }
@@ -167,13 +183,12 @@ void DpiPageUI::OnClick(dui::CControlUI* sender) {
         RestoreDefaults();
         return;
     }
-    const auto fields = Fields();
     for (int level = 0; level < kDpiLevels; ++level) {
         const auto i = static_cast<std::size_t>(level);
         // Only the level's own value slider; the X and Y sliders leave the level as it is.
         for (const ValueControls& value : values_) {
             if (value.level == level && value.axis == DpiAxis::Both && value.slider == sender) {
-                fields->current = level;
+                WithFields([level](const DpiFields& f) { f.current = level; });
                 return;
             }
         }
@@ -192,15 +207,15 @@ bool DpiPageUI::OnLevelCheckClick(int level, dui::CControlUI* sender) {
 }
 
 void DpiPageUI::OnEnableCheck(int level) {
-    const auto fields = Fields();
     const auto i = static_cast<std::size_t>(level);
     dui::CCheckBoxUI* check = levels_[i].check;
     // The current level stays on.
-    if (level == fields->current) {
+    if (level == CurrentLevel()) {
         check->SetCheck(true);
         return;
     }
-    fields->enabled[i] = check->GetCheck() ? 1 : 0;
+    const bool on = check->GetCheck();
+    WithFields([i, on](const DpiFields& f) { f.enabled[i] = on ? 1 : 0; });
     RefreshLevelOptions();
     PostRequest(REQ_DPI);
 }
@@ -209,7 +224,7 @@ void DpiPageUI::OnLevelSelected(dui::CControlUI* sender) {
     for (int level = 0; level < kDpiLevels; ++level) {
         for (dui::COptionUI* selector : levels_[static_cast<std::size_t>(level)].selectors) {
             if (selector && selector == sender) {
-                Fields()->current = level;
+                WithFields([level](const DpiFields& f) { f.current = level; });
                 // The level's other option follows.
                 SelectLevel(level, false);
                 PostRequest(REQ_DPI);
@@ -223,8 +238,11 @@ void DpiPageUI::OnSliderValue(dui::CControlUI* sender, bool released) {
     for (const ValueControls& value : values_) {
         if (!value.slider || value.slider != sender)
             continue;
-        if (std::int32_t* entry = ValueEntry(value.level, value.axis))
-            *entry = value.slider->GetValue();
+        const int units = value.slider->GetValue();
+        WithProfile([&](ProfileRecord& record) {
+            if (std::int32_t* entry = ValueEntry(record, value.level, value.axis))
+                *entry = units;
+        });
         if (released)
             RestartDebounce(Model().timers.dpiApply);
         return;
@@ -255,8 +273,10 @@ void DpiPageUI::OnEditCommit(dui::CControlUI* sender) {
         else if (dpi <= kDpiStep)
             dpi = kDpiStep;
         const auto units = static_cast<std::int32_t>(dpi / kDpiStep);
-        if (std::int32_t* entry = ValueEntry(value.level, value.axis))
-            *entry = units;
+        WithProfile([&](ProfileRecord& record) {
+            if (std::int32_t* entry = ValueEntry(record, value.level, value.axis))
+                *entry = units;
+        });
         if (value.slider)
             value.slider->SetValue(units);
         value.edit->SetText(QString::number(units * kDpiStep));
@@ -272,17 +292,19 @@ void DpiPageUI::PickColour(int level) {
     if (auto* main = dui::CWindowWnd::FromHWND(mainWindow))
         window = main->GetWindowRect();
     const QRect place = button->GetPos();
+    Colour colour{};
+    WithFields([&colour, i](const DpiFields& f) { colour = f.colours[i]; });
     CDpiColorWnd picker;
-    picker.colour = ColorRefToArgb(ToColorRef(Fields()->colours[i]));
+    picker.colour = ColorRefToArgb(ToColorRef(colour));
     picker.position = QPoint(window.left() + place.left() - kPickerLeftShift,
                              window.top() + place.top() + place.height());
     picker.Create(mainWindow, QString(), dui::WS_POPUP | dui::WS_VISIBLE, dui::WS_EX_TOOLWINDOW, 0,
                   0, 800, 800);
     if (picker.ShowModal() != 1)
         return;
-    // The record may have been replaced while the picker was open.
-    if (const auto fields = Fields())
-        fields->colours[i] = FromArgb(picker.colour);
+    // Into the record that is current now: another may have become current meanwhile.
+    const Colour chosen = FromArgb(picker.colour);
+    WithFields([&chosen, i](const DpiFields& f) { f.colours[i] = chosen; });
     button->SetBkColor(picker.colour);
     PostRequest(REQ_DPI);
 }

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -51,7 +50,7 @@ protected:
         std::array<dui::COptionUI*, 2> selectors{};
         dui::CButtonUI* colour = nullptr;
     };
-    // The fields of the record that every layout has, while there is a record.
+    // The fields of the record that every layout has.
     struct DpiFields {
         std::span<std::int32_t, kDpiLevelCount> levels;
         std::span<std::int32_t, kDpiLevelCount> enabled;
@@ -62,17 +61,27 @@ protected:
     void FindControls() override;
     // The controls of level 0 .. 7; value controls in the order they are compared.
     virtual void FindLevelControls(int level);
+    // The switch, values and colour of level 0 .. 7 into their controls.
+    virtual void ShowLevel(int level);
     void OnNotify(dui::TNotifyUI& msg) override;
     // A check box of level 0 .. 7 was clicked; false when sender is none of the level's.
     virtual bool OnLevelCheckClick(int level, dui::CControlUI* sender);
     // The record's entry that a slider of the level shows, or null.
-    virtual std::int32_t* ValueEntry(int level, DpiAxis axis);
+    virtual std::int32_t* ValueEntry(ProfileRecord& record, int level, DpiAxis axis);
 
-    std::optional<DpiFields> Fields();
+    // Calls f with the record's fields while the page's lock is held; false without a record.
+    template <class F>
+    bool WithFields(F&& f) {
+        return WithProfile([&f](ProfileRecord& record) {
+            record.Visit([&f](auto& p) {
+                f(DpiFields{p.dpiLevels, p.dpiLevelEnabled, p.currentDpiLevel, p.dpiLevelColors});
+            });
+        });
+    }
+    // The current level, or -1 without a record.
+    int CurrentLevel();
     // Selects the options of the level (silently or with notification), when it is one.
     void SelectLevel(int level, bool notify);
-    // The switch, values and colour of level 0 .. 7 into their controls.
-    virtual void ShowLevel(const DpiFields& fields, int level);
     QString LevelName(const char* format, int level) const;
 
     // Whether a refresh selects the current level with notification (sending it while shown).

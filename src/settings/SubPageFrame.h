@@ -7,6 +7,7 @@
 // main window. Slider moves reach the mouse through a 500 ms debounce timer of the page.
 
 #include "link/DeviceRequest.h"
+#include "link/DeviceSession.h"
 #include "model/ModelTable.h"
 #include "model/ProfileRecord.h"
 #include "platform/dui/Container.h"
@@ -46,6 +47,8 @@ public:
     win::HWND mainWindow = nullptr;
     // The page's current profile, handed over by the page whenever another becomes current.
     ProfileRecord* profile = nullptr;
+    // The page's session, whose lock guards the profile against the device thread (null: none).
+    DeviceSession* session = nullptr;
 
 protected:
     // Looks up the controls the sub-page uses, after its skin is built (or failed to build).
@@ -56,6 +59,20 @@ protected:
     template <class T = dui::CControlUI>
     T* FindNamed(const QString& suffix) const {
         return dynamic_cast<T*>(FindModelControl(suffix));
+    }
+    // Calls f with the current profile while the session's lock is held; false without a
+    // profile. f touches no control, since a control's notification may come back here.
+    template <class F>
+    bool WithProfile(F&& f) {
+        if (!profile)
+            return false;
+        if (!session) {
+            f(*profile);
+            return true;
+        }
+        const auto locked = session->Lock();
+        f(*profile);
+        return true;
     }
     // Asks the device thread, through the page, to send what the request names.
     void PostRequest(DeviceRequest request) const;

@@ -4,6 +4,8 @@
 #include "platform/dui/Edit.h"
 #include "platform/dui/Slider.h"
 
+#include <algorithm>
+
 namespace velqor {
 
 XyDpiPageUI::XyDpiPageUI(const ModelDescriptor& model)
@@ -26,17 +28,23 @@ void XyDpiPageUI::FindLevelControls(int level) {
         FindNamed(LevelName("hor_dpi_%d", level)), FindNamed(LevelName("ver_dpi_xy_%d", level))};
 }
 
-std::int32_t* XyDpiPageUI::ValueEntry(int level, DpiAxis axis) {
-    auto* xy = profile ? profile->As<XyProfile>() : nullptr;
+std::int32_t* XyDpiPageUI::ValueEntry(ProfileRecord& record, int level, DpiAxis axis) {
+    auto* xy = record.As<XyProfile>();
     if (!xy || axis == DpiAxis::Both)
-        return DpiPageUI::ValueEntry(level, axis);
+        return DpiPageUI::ValueEntry(record, level, axis);
     const auto i = static_cast<std::size_t>(level);
     return axis == DpiAxis::X ? &xy->dpiX[i] : &xy->dpiY[i];
 }
 
-std::int32_t* XyDpiPageUI::XyMode(int level) {
-    auto* xy = profile ? profile->As<XyProfile>() : nullptr;
-    return xy ? &xy->dpiXyMode[static_cast<std::size_t>(level)] : nullptr;
+bool XyDpiPageUI::ReadXyModes(std::array<std::int32_t, kDpiLevelCount>& modes) {
+    bool read = false;
+    WithProfile([&](ProfileRecord& record) {
+        if (const auto* xy = record.As<XyProfile>()) {
+            std::ranges::copy(xy->dpiXyMode, modes.begin());
+            read = true;
+        }
+    });
+    return read;
 }
 
 void XyDpiPageUI::RefreshFromProfile() {
@@ -44,23 +52,23 @@ void XyDpiPageUI::RefreshFromProfile() {
     ShowXYControls();
 }
 
-void XyDpiPageUI::ShowLevel(const DpiFields& fields, int level) {
-    DpiPageUI::ShowLevel(fields, level);
-    const std::int32_t* mode = XyMode(level);
-    if (dui::CCheckBoxUI* check = xyRows_[static_cast<std::size_t>(level)].check; check && mode)
-        check->SetCheck(*mode != 0);
+void XyDpiPageUI::ShowLevel(int level) {
+    DpiPageUI::ShowLevel(level);
+    std::array<std::int32_t, kDpiLevelCount> modes{};
+    dui::CCheckBoxUI* check = xyRows_[static_cast<std::size_t>(level)].check;
+    if (check && ReadXyModes(modes))
+        check->SetCheck(modes[static_cast<std::size_t>(level)] != 0);
 }
 
 void XyDpiPageUI::ShowXYControls() {
-    for (int level = 0; level < static_cast<int>(kDpiLevelCount); ++level) {
-        const std::int32_t* mode = XyMode(level);
-        if (!mode)
-            return;
-        const XyRow& row = xyRows_[static_cast<std::size_t>(level)];
-        if (row.single)
-            row.single->SetVisible(*mode == 0);
-        if (row.pair)
-            row.pair->SetVisible(*mode != 0);
+    std::array<std::int32_t, kDpiLevelCount> modes{};
+    if (!ReadXyModes(modes))
+        return;
+    for (std::size_t i = 0; i < xyRows_.size(); ++i) {
+        if (xyRows_[i].single)
+            xyRows_[i].single->SetVisible(modes[i] == 0);
+        if (xyRows_[i].pair)
+            xyRows_[i].pair->SetVisible(modes[i] != 0);
     }
 }
 
@@ -68,11 +76,14 @@ bool XyDpiPageUI::OnLevelCheckClick(int level, dui::CControlUI* sender) {
     if (DpiPageUI::OnLevelCheckClick(level, sender))
         return true;
     dui::CCheckBoxUI* check = xyRows_[static_cast<std::size_t>(level)].check;
-    std::int32_t* mode = XyMode(level);
-    if (!check || sender != check || !mode)
+    if (!check || sender != check)
         return false;
     // Any level may switch; its X and Y values stay as they are.
-    *mode = check->GetCheck() ? 1 : 0;
+    const std::int32_t mode = check->GetCheck() ? 1 : 0;
+    WithProfile([level, mode](ProfileRecord& record) {
+        if (auto* xy = record.As<XyProfile>())
+            xy->dpiXyMode[static_cast<std::size_t>(level)] = mode;
+    });
     ShowXYControls();
     PostRequest(REQ_DPI);
     return true;

@@ -18,9 +18,9 @@ public:
 
 protected:
     void FindLevelControls(int level) override;
-    void ShowLevel(const DpiFields& fields, int level) override;
+    void ShowLevel(int level) override;
     bool OnLevelCheckClick(int level, dui::CControlUI* sender) override;
-    std::int32_t* ValueEntry(int level, DpiAxis axis) override;
+    std::int32_t* ValueEntry(ProfileRecord& record, int level, DpiAxis axis) override;
 
 private:
     struct XyRow {
@@ -28,8 +28,9 @@ private:
         dui::CControlUI* single = nullptr;
         dui::CControlUI* pair = nullptr;
     };
-    // The level's X/Y mode in the record, or null.
-    std::int32_t* XyMode(int level);
+    // The X/Y mode of each level (1: separate values), read under the page's lock; false
+    // without a record.
+    bool ReadXyModes(std::array<std::int32_t, kDpiLevelCount>& modes);
 
     std::array<XyRow, kDpiLevelCount> xyRows_{};
 };

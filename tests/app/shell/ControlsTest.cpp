@@ -77,7 +77,10 @@ TEST_F(ShellTest, SkinTagsMakeTheSubPageOfTheirModel) {
     ControlWindow window(QStringLiteral(
         "<Window><VerticalLayout><MS_9_Light name=\"ms_9_light\"/></VerticalLayout></Window>"));
     window.Open();
-    EXPECT_NE(window.Get<CMS_9_LightUI>("ms_9_light"), nullptr);
+    auto* light = window.Get<CMS_9_LightUI>("ms_9_light");
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->SkinFile(), "MS/MS_9/ms_9_lightpage.xml");
+    EXPECT_EQ(light->GetCount(), 0) << "a sub-page without its skin file stays empty";
 }
 
 TEST_F(ShellTest, ListViewRowsShowNormalHoverAndSelectedLooks) {
