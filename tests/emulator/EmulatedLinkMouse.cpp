@@ -9,7 +9,9 @@ namespace velqor::emulator {
 
 namespace {
 
-constexpr std::uint8_t kOnBattery = 1; // battery status: neither full nor charging
+// Battery status of the reports.
+constexpr std::uint8_t kOnBattery = 1;
+constexpr std::uint8_t kCharging = 3;
 constexpr std::uint16_t kBleRelease = 0x0001;
 
 // "C0:FF:EE:00:02:72" for model 9: the Bluetooth product id in the last two bytes.
@@ -50,16 +52,15 @@ EmulatedLinkMouse::EmulatedLinkMouse(std::shared_ptr<FakeHidBackend> hid,
                                      const ModelDescriptor& model, LinkKind link)
     : hid_(std::move(hid))
     , gatt_(std::move(gatt))
-    , model_(model)
-    , link_(link) {
-    switch (link_) {
+    , model_(model) {
+    switch (link) {
     case LINK_WIRED:
         cable_ = std::make_unique<EmulatedCableMouse>(hid_, model_);
         break;
     case LINK_RECEIVER:
     case LINK_4K:
     case LINK_4K_HANDSHAKE:
-        receiver_ = std::make_unique<EmulatedReceiver>(hid_, link_, model_, "3-1");
+        receiver_ = std::make_unique<EmulatedReceiver>(hid_, link, model_, "3-1");
         break;
     case LINK_BLE:
         bleMouse_.address = BleAddress(model_);
@@ -82,9 +83,7 @@ void EmulatedLinkMouse::Plug() {
     plugged_ = true;
     if (cable_) {
         cable_->Plug();
-        return;
-    }
-    if (receiver_) {
+    } else if (receiver_) {
         receiver_->Plug();
     } else {
         PlugBluetooth();
@@ -130,8 +129,9 @@ void EmulatedLinkMouse::SendEvent(std::uint8_t type, std::uint16_t value) {
 }
 
 void EmulatedLinkMouse::SendBatteryReport() {
+    const std::uint8_t status = cable_ ? kCharging : kOnBattery;
     SendEvent(model_.batteryEventType,
-              static_cast<std::uint16_t>(kOnBattery | kReportedBatteryPercent << 8));
+              static_cast<std::uint16_t>(status | kReportedBatteryPercent << 8));
 }
 
 } // namespace velqor::emulator

@@ -2,8 +2,8 @@
 
 // A mouse of one model on one of its links, as the emulated hub offers it: on the cable, behind
 // a receiver of one of the three kinds, or on Bluetooth LE (its HID interface on the
-// FakeHidBackend, its vendor service on a FakeGattPlatform). While it is plugged in on a
-// wireless link it reports its battery every two seconds, as the mice do.
+// FakeHidBackend, its vendor service on a FakeGattPlatform). While it is plugged in it reports
+// its battery every two seconds, charging on the cable, as the mice do.
 
 #include "emulator/EmulatedCableMouse.h"
 #include "emulator/EmulatedReceiver.h"
@@ -31,26 +31,21 @@ public:
     EmulatedLinkMouse(const EmulatedLinkMouse&) = delete;
     EmulatedLinkMouse& operator=(const EmulatedLinkMouse&) = delete;
 
-    const ModelDescriptor& Model() const { return model_; }
-    LinkKind Link() const { return link_; }
-
     // The mouse comes or goes on its link; the HID backend publishes each change.
     void Plug();
     void Unplug();
 
+private:
     // An event [tag, type, value] of the mouse on its link; on Bluetooth LE it is notified only
     // once the client configuration was written.
     void SendEvent(std::uint8_t type, std::uint16_t value);
     void SendBatteryReport();
-
-private:
     void PlugBluetooth();
     void UnplugBluetooth();
 
     std::shared_ptr<FakeHidBackend> hid_;
     std::shared_ptr<FakeGattPlatform> gatt_;
     const ModelDescriptor& model_;
-    const LinkKind link_;
     std::unique_ptr<EmulatedCableMouse> cable_;
     std::unique_ptr<EmulatedReceiver> receiver_;
     FakeBleMouse bleMouse_;
