@@ -56,8 +56,8 @@ public:
 };
 
 // The macro sub-page as the device page uses it: its library, its directories, the macro it
-// has open and the operations of its menus. The macro editor builds on it; until then a
-// directory is never selected and a macro never open, so the operations have nothing to act on.
+// has open and the operations of its menus. The macro editor builds on it and brings the
+// operations; until then no directory is selected and no macro open, and they do nothing.
 class MacroPageUI : public SubPageUI {
 public:
     using SubPageUI::SubPageUI;
@@ -74,7 +74,7 @@ public:
     MacroLibrary* macroList = nullptr;
     QStringList directoryNames; // one per directory record, in library order
     // The library record whose steps the editor shows; null while none is open.
-    const MacroEntry* openMacro = nullptr;
+    MacroEntry* openMacro = nullptr;
 };
 
 template <SubPageKind Kind>
