@@ -2,8 +2,9 @@
 
 // The settings, button and macro sub-pages of a device page, as the main window's skin makes
 // them from the tags "MS_<n>_DPI", "MS_<n>_Keys", "MS_<n>_Light", "MS_<n>_Performance",
-// "MS_<n>_Macro" and "MS_<n>_OLED". One container class serves every kind and model; the
-// named types CMS_<n>_DPIUI … only fix the kind and the model.
+// "MS_<n>_Macro" and "MS_<n>_OLED". One container class serves every kind and model, the
+// button and macro kinds with what the device page uses of them; the named types
+// CMS_<n>_DPIUI … only fix the kind and the model.
 
 #include "model/MacroLibrary.h"
 #include "model/ModelTable.h"
