@@ -1,8 +1,13 @@
 // A whole apply on each link of the emulator, on a virtual clock: the pauses the mouse needs
 // cost no wall time there, so the wall time measured is the link's own work per apply (packets,
-// record copies, locking, thread hand-overs, the emulated transfers and replies). Beside it: the
-// virtual time the apply took, and the pauses it should take, summed here from the apply's
-// packets and the links' pause table. The mouse answers every write at once.
+// record copies, locking, thread hand-overs, the emulated transfers and replies). The mouse
+// answers every write at once.
+//
+// Counters, per apply: virtual_ms, the virtual time it took; pauses_ms, the pauses it should
+// take, summed here from its packets and the links' pause table; virtual_minus_pauses_ms.
+// idle_ms: the wall time of the same virtual span with nothing to send, which on the receivers
+// is the clock stepping through their 10 ms polls; own_ms: wall time minus idle_ms;
+// device_cpu_ms: the CPU time of the model's device thread.
 
 #include "FakeGattPlatform.h"
 #include "emulator/EmulatedCableMouse.h"
@@ -21,6 +26,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <pthread.h>
@@ -238,10 +244,9 @@ private:
     std::atomic<bool> haveCpuClock_{false};
 };
 
-void BM_FullApply(benchmark::State& state) {
-    const auto link = static_cast<LinkKind>(state.range(0));
-    const ModelDescriptor& model = *ModelByNumber(static_cast<int>(state.range(1)));
-    const ProfileRecord profile = Profile(model, state.range(2) != 0);
+void BM_FullApply(benchmark::State& state, LinkKind link, int number, bool macros) {
+    const ModelDescriptor& model = *ModelByNumber(number);
+    const ProfileRecord profile = Profile(model, macros);
     const std::int64_t pauses = PrescribedPauses(link, model, profile);
 
     LinkRig rig(link, model, profile);
@@ -284,28 +289,38 @@ void BM_FullApply(benchmark::State& state) {
     state.counters["virtual_minus_pauses_ms"] = static_cast<double>(virtualMs - pauses);
 }
 
-// Every link with model 9; models 2 and 11 where their pauses or packets differ from it.
-void Links(benchmark::internal::Benchmark* b) {
-    for (const int macros : {0, 1}) {
-        for (const LinkKind link :
-             {LINK_WIRED, LINK_RECEIVER, LINK_4K, LINK_4K_HANDSHAKE, LINK_BLE}) {
-            b->Args({link, 9, macros});
-        }
-        for (const int model : {2, 11}) {
-            for (const LinkKind link : {LINK_WIRED, LINK_RECEIVER, LINK_4K}) {
-                b->Args({link, model, macros});
-            }
-        }
-    }
-}
-
-BENCHMARK(BM_FullApply)
-    ->Apply(Links)
-    ->ArgNames({"link", "model", "macros"})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
 } // namespace
 } // namespace velqor
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    using namespace velqor;
+    struct Case {
+        LinkKind link;
+        const char* name;
+        std::initializer_list<int> models;
+    };
+    // Every link with model 9; models 2 and 11 where their pauses or packets differ from it.
+    const Case cases[] = {
+        {LINK_WIRED, "cable", {9, 2, 11}},
+        {LINK_RECEIVER, "receiver", {9, 2, 11}},
+        {LINK_4K, "4k", {9, 2, 11}},
+        {LINK_4K_HANDSHAKE, "4k_handshake", {9}},
+        {LINK_BLE, "ble", {9}},
+    };
+    benchmark::Initialize(&argc, argv);
+    for (const bool macros : {false, true}) {
+        for (const Case& c : cases) {
+            for (const int model : c.models) {
+                const std::string name = std::string("BM_FullApply/") + c.name +
+                                         "/model:" + std::to_string(model) +
+                                         "/macros:" + std::to_string(int{macros});
+                benchmark::RegisterBenchmark(name.c_str(), BM_FullApply, c.link, model, macros)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
