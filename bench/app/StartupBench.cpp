@@ -1,6 +1,8 @@
 // Start-up of the shell: from nothing to the main window shown with every page's skin built
 // (in this process, cold and warm), and the running program's resident memory and CPU use
 // while it sits idle. Run under a display server (xvfb-run -a) for figures a user would see.
+// The data folder is $VELQOR_DATA_DIR when set, else a new empty one: a first start, which also
+// writes every model's default profiles. Run it twice on one folder for the usual start.
 
 #include "app/shell/Application.h"
 #include "app/shell/MainWnd.h"
@@ -88,7 +90,7 @@ void BM_ProgramIdle(benchmark::State& state) {
     for (auto _ : state) {
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("VELQOR_DATA_DIR", DataFolder().path());
+        environment.insert("VELQOR_DATA_DIR", qEnvironmentVariable("VELQOR_DATA_DIR"));
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(VELQOR_PROGRAM), {});
         if (!program.waitForStarted()) {
@@ -113,7 +115,8 @@ BENCHMARK(BM_ProgramIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("VELQOR_DATA_DIR", DataFolder().path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("VELQOR_DATA_DIR"))
+        qputenv("VELQOR_DATA_DIR", DataFolder().path().toUtf8());
     QApplication app(argc, argv);
     velqor::SetupSkin(QStringLiteral(VELQOR_BUILT_RES_DIR));
     benchmark::Initialize(&argc, argv);

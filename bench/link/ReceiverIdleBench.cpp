@@ -1,5 +1,5 @@
 // Idle cost of the receiver monitors on the real clock: three receiver kinds, each with eleven
-// polled input interfaces (33 poll threads reading every 10 ms) or one, no mouse reporting.
+// polled input interfaces (33 poll threads waiting for reports) or one, no mouse reporting.
 // Reported as the process's CPU time (user + system, getrusage) in percent of one core.
 
 #include "emulator/EmulatedMainWindow.h"
@@ -47,6 +47,7 @@ void PlugInputs(emulator::FakeHidBackend& backend, int perKind) {
             facts.release = kind.input.releaseLowByte.value_or(0);
             emulator::EmulatedInterface input;
             input.info = emulator::UsbCollection(facts);
+            input.timedReadsOnProgramClock = true;
             backend.Add(std::move(input));
         }
     }

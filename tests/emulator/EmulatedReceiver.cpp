@@ -84,6 +84,7 @@ void EmulatedReceiver::Plug() {
     backend_->Add(std::move(control));
     EmulatedInterface input;
     input.info = input_;
+    input.timedReadsOnProgramClock = true; // the poll threads wait for reports
     backend_->Add(std::move(input));
 }
 

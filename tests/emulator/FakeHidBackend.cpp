@@ -36,7 +36,9 @@ public:
     int Read(std::span<unsigned char> buffer, int timeoutMs) override {
         std::unique_lock lock(backend_->mutex_);
         // The clock is not asked inside the wait; a report queued for later reads as none.
-        const auto ready = [&] { return !state_->present || !state_->input.empty(); };
+        const auto ready = [&] {
+            return !state_->present || !state_->input.empty() || interrupted_;
+        };
         if (timeoutMs != 0 && !ready()) {
             if (state_->interface.timedReadsOnProgramClock) {
                 backend_->inputOnClock_.WaitFor(lock, timeoutMs < 0 ? -1 : timeoutMs, ready);
@@ -59,6 +61,15 @@ public:
         lock.unlock();
         backend_->Log(TransferKind::Read, Path(), {report.data(), n}, static_cast<int>(n));
         return static_cast<int>(n);
+    }
+
+    void InterruptReads() override {
+        {
+            std::lock_guard lock(backend_->mutex_);
+            interrupted_ = true;
+        }
+        backend_->inputArrived_.notify_all();
+        backend_->inputOnClock_.NotifyAll();
     }
 
     int Write(std::span<const unsigned char> data) override {
@@ -104,6 +115,7 @@ private:
 
     std::shared_ptr<FakeHidBackend> backend_;
     std::shared_ptr<State> state_;
+    bool interrupted_ = false; // guarded by the backend's mutex
 };
 
 hid::DeviceInfo UsbCollection(const UsbCollectionFacts& facts) {

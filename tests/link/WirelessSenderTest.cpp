@@ -1,8 +1,11 @@
 #include "CableLinkFixture.h"
 #include "link/DeviceRequest.h"
 #include "link/protocol/DevicePackets.h"
+#include "link/protocol/LinkFrames.h"
 #include "link/protocol/MacroPages.h"
 #include "model/FunctionCodes.h"
+
+#include <algorithm>
 
 namespace velqor::test {
 namespace {
@@ -111,6 +114,47 @@ TEST_F(WirelessSender, ReceiverMacroPagePasses) {
         EXPECT_EQ(macro[static_cast<std::size_t>(chunk)], Report(MacroPageReport(pages[0], chunk)));
     }
     EXPECT_EQ(Flags(), (ApplyFlags{true, true})); // nothing was acknowledged
+}
+
+// A macro page goes to the 4K receiver as its two frames once per pass, and whole over
+// Bluetooth LE.
+TEST_F(WirelessSender, MacroPageOn4kAndBluetooth) {
+    {
+        const auto s = link->Session().Lock();
+        s->Current()->Visit([](auto& p) {
+            p.keys[0].functionCode = FN_MACRO;
+            p.keys[0].actionCount = 2;
+        });
+    }
+    const auto pages = BuildMacroPages(model(), Current(), 0);
+    ASSERT_FALSE(pages.empty());
+    const std::string first = Report(MacroFrameFor4k(pages[0], 0));
+    const std::string second = Report(MacroFrameFor4k(pages[0], 1));
+
+    const std::string path = AddReceiver(0xFA65);
+    link->Sender().Receivers().control4k = hid::hid_open_path(path);
+    link->Session().Lock()->links.link4kUp = 1;
+    link->Session().Lock()->apply.fullWrite = true;
+    Request(REQ_APPLY);
+    std::vector<std::string> frames;
+    for (const Transfer& t : TransfersTo(path, TransferKind::Write)) {
+        if (HexOf(t.bytes) == first || HexOf(t.bytes) == second) {
+            frames.push_back(HexOf(t.bytes));
+        }
+    }
+    EXPECT_EQ(frames, (std::vector<std::string>{first, second, first, second}));
+
+    RecordingGatt gatt;
+    link->Sender().SetGattWriter(&gatt);
+    {
+        const auto s = link->Session().Lock();
+        s->links.link4kUp = 0;
+        s->links.bleLinkUp = 1;
+        s->apply.fullWrite = true;
+    }
+    Request(REQ_APPLY);
+    EXPECT_EQ(std::count(gatt.writes.begin(), gatt.writes.end(), Report(pages[0])), 1);
+    link->Sender().SetGattWriter(nullptr);
 }
 
 // The 4K receiver takes the framed packet once and then waits 500 ms.

@@ -1,6 +1,9 @@
 #include "app/controls/ListView.h"
 #include "pages/PageFixture.h"
 #include "platform/win/ForegroundProgram.h"
+#include "platform/win/TestXServer.h"
+
+#include <unistd.h>
 
 namespace velqor::test {
 namespace {
@@ -100,6 +103,57 @@ TEST_F(AppBindingTest, ABoundProgramInTheForegroundSwitchesProfileWhileTheWatche
     foreground.path = QStringLiteral("/usr/bin/editor");
     Advance(2000);
     EXPECT_EQ(Page().CurrentIndex(), 1);
+}
+
+// The page watching a private X server through the desktop's X11 provider, where the test
+// plays the window manager.
+class DesktopAppBindingTest : public PageTest {
+protected:
+    void SetUp() override {
+        if (!TestXServer::Installed())
+            GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        provider = win::OpenX11ForegroundProgram(server.Display().constData());
+        ASSERT_NE(provider, nullptr);
+        win::SetForegroundProgram(provider.get());
+    }
+    void TearDown() override { win::SetForegroundProgram(nullptr); }
+
+    TestXServer server;
+    std::unique_ptr<win::ForegroundProgram> provider;
+};
+
+TEST_F(DesktopAppBindingTest, TheActiveWindowsProgramSwitchesProfileAndAnotherSwitchesBack) {
+    OpenPage(9);
+    for (const char* name : {"Office", "Games"}) {
+        RunSteps(EnterName(QLatin1String(name)));
+        ClickInPanel(Name("btn_add_profile"));
+    }
+    ASSERT_EQ(Page().ProfileCount(), 3);
+    Page().SelectProfile(2);
+    const QString program = TestXServer::WindowProgram();
+    chosenFile = program;
+    ASSERT_TRUE(ClickInPanel(Name("btn_add_profile_exe_1")));
+    Page().SelectProfile(0);
+    win::SetTimer(window->GetHWND(), Model(9).TimerId(page_timer::TIMER_FOREGROUND_WATCH), 2000);
+
+    const xcb_window_t helper = server.StartWindowProgram();
+    ASSERT_NE(helper, XCB_NONE);
+    server.Activate(helper);
+    Advance(2000);
+    EXPECT_EQ(Page().CurrentIndex(), 2);
+    EXPECT_TRUE(Page().AutoSwitched());
+    EXPECT_EQ(Page().ProfileCopy(2)->AppPath(0), program.toStdU16String())
+        << "the path keeps its case";
+
+    server.Activate(XCB_NONE);
+    Advance(2000);
+    EXPECT_EQ(Page().CurrentIndex(), 2) << "no foreground program, no change";
+
+    server.Activate(server.CreateWindow(static_cast<std::uint32_t>(getpid())));
+    Advance(2000);
+    EXPECT_EQ(Page().CurrentIndex(), 0) << "an unbound program: back to the first profile";
+    EXPECT_FALSE(Page().AutoSwitched());
 }
 
 } // namespace

@@ -145,24 +145,17 @@ void ReceiverMonitor::Read(int slot) {
     const auto i = static_cast<std::size_t>(slot);
     Report report{};
     hid::DeviceHandle input;
-    int read = 0;
     {
-        std::unique_lock lock(shared_.monitorLock);
+        std::lock_guard lock(shared_.monitorLock);
         if (IsHandshake() && !handshakeSlotActive_[i]) {
             return;
         }
         input = osdSlots_[i].osdHandle;
-        if (!input) {
-            return;
-        }
-        if (IsHandshake()) {
-            // Read and close of this kind happen under the lock.
-            read = hid::hid_read(input, report.data(), report.size());
-        } else {
-            lock.unlock();
-            read = hid::hid_read(input, report.data(), report.size());
-        }
     }
+    // The read waits for the next report: an idle receiver costs no wake-ups. Our reference keeps
+    // the device open if the slot is cleared meanwhile; a removed device ends the wait with an
+    // error, and stopping the poll interrupts it.
+    const int read = hid::hid_read_timeout(input, report.data(), report.size(), -1);
     if (read <= 0) {
         return;
     }
@@ -287,6 +280,14 @@ void ReceiverMonitor::Stop() {
 }
 
 void ReceiverMonitor::StopPolling() {
+    {
+        std::lock_guard lock(shared_.monitorLock);
+        for (std::size_t i = 0; i < pollThreads_.size(); ++i) {
+            if (pollThreads_[i]) {
+                hid::hid_interrupt_reads(osdSlots_[i].osdHandle);
+            }
+        }
+    }
     for (std::size_t i = 0; i < pollThreads_.size(); ++i) {
         pollThreads_[i].reset(); // joins: the entries below are ours again
         osdIdentified_[i] = 0;

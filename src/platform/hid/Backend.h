@@ -22,6 +22,9 @@ public:
 
     // timeoutMs: 0 returns at once, -1 waits until a report comes or the device fails.
     virtual int Read(std::span<unsigned char> buffer, int timeoutMs) = 0;
+    // Ends the reads waiting now, which return what they have (0 for none); later reads no longer
+    // wait.
+    virtual void InterruptReads() = 0;
     virtual int Write(std::span<const unsigned char> data) = 0;
     virtual int SendFeatureReport(std::span<const unsigned char> data) = 0;
     // buffer[0] holds the report id on entry.

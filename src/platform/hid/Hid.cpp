@@ -124,6 +124,12 @@ int hid_read_timeout(const DeviceHandle& dev, unsigned char* data, std::size_t l
     return shared->device->Read({data, length}, milliseconds < 0 ? -1 : milliseconds);
 }
 
+void hid_interrupt_reads(const DeviceHandle& dev) {
+    if (const auto shared = dev.Lock()) {
+        shared->device->InterruptReads();
+    }
+}
+
 int hid_write(const DeviceHandle& dev, const unsigned char* data, std::size_t length) {
     const auto shared = dev.Lock();
     if (!shared || !ValidBuffer(data, length)) {

@@ -56,6 +56,9 @@ int hid_read_timeout(const DeviceHandle& dev, unsigned char* data, std::size_t l
 int hid_write(const DeviceHandle& dev, const unsigned char* data, std::size_t length);
 int hid_send_feature_report(const DeviceHandle& dev, const unsigned char* data, std::size_t length);
 int hid_get_feature_report(const DeviceHandle& dev, unsigned char* data, std::size_t length);
+// Ends the reads waiting on dev now and keeps later ones from waiting, so that a thread that
+// reads without a timeout can be stopped; every holder's reads are affected.
+void hid_interrupt_reads(const DeviceHandle& dev);
 // Lets go of this holder's reference and nulls the handle; other holders keep theirs.
 void hid_close(DeviceHandle& dev);
 

@@ -1,6 +1,7 @@
 #include "platform/hid/HidrawBackend.h"
 
 #include "platform/hid/InterfaceDescription.h"
+#include "platform/hid/ReportReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -108,17 +109,19 @@ std::vector<Node> ScanNodes() {
     return nodes;
 }
 
-// hidapi keeps per-device error state, so every call on one device is serialised.
+// Output and feature reports go through hidapi, which keeps per-device error state, so those
+// calls are serialised. Input reports come from a reader of the node's own, which a stop can wake.
 class HidrawDevice final : public Device {
 public:
-    explicit HidrawDevice(::hid_device* device)
-        : device_(device) {}
+    HidrawDevice(::hid_device* device, std::unique_ptr<ReportReader> reader)
+        : device_(device)
+        , reader_(std::move(reader)) {}
     ~HidrawDevice() override { ::hid_close(device_); }
 
     int Read(std::span<unsigned char> buffer, int timeoutMs) override {
-        std::lock_guard lock(mutex_);
-        return ::hid_read_timeout(device_, buffer.data(), buffer.size(), timeoutMs);
+        return reader_->Read(buffer, timeoutMs);
     }
+    void InterruptReads() override { reader_->Interrupt(); }
     int Write(std::span<const unsigned char> data) override {
         std::lock_guard lock(mutex_);
         return ::hid_write(device_, data.data(), data.size());
@@ -134,6 +137,7 @@ public:
 
 private:
     ::hid_device* device_;
+    std::unique_ptr<ReportReader> reader_;
     std::mutex mutex_;
 };
 
@@ -180,8 +184,9 @@ public:
                 return ::strcasecmp(info.path.c_str(), wanted.c_str()) == 0;
             });
             if (match) {
-                ::hid_device* device = ::hid_open_path(node.devnode.c_str());
-                return device ? std::make_unique<HidrawDevice>(device) : nullptr;
+                auto reader = ReportReader::Open(node.devnode);
+                ::hid_device* device = reader ? ::hid_open_path(node.devnode.c_str()) : nullptr;
+                return device ? std::make_unique<HidrawDevice>(device, std::move(reader)) : nullptr;
             }
         }
         return nullptr;

@@ -17,8 +17,8 @@ public:
 
 class X11ForegroundProgram final : public ForegroundProgram {
 public:
-    X11ForegroundProgram() {
-        connection_ = xcb_connect(nullptr, &screen_);
+    explicit X11ForegroundProgram(const char* display) {
+        connection_ = xcb_connect(display, &screen_);
         if (xcb_connection_has_error(connection_) != 0)
             return;
         if (xcb_ewmh_init_atoms_replies(&ewmh_, xcb_ewmh_init_atoms(connection_, &ewmh_),
@@ -63,12 +63,18 @@ ForegroundProgram* g_override = nullptr;
 
 } // namespace
 
+std::unique_ptr<ForegroundProgram> OpenX11ForegroundProgram(const char* display) {
+    auto x11 = std::make_unique<X11ForegroundProgram>(display);
+    if (!x11->Ready())
+        return nullptr;
+    return x11;
+}
+
 ForegroundProgram& DesktopForegroundProgram() {
     static const std::unique_ptr<ForegroundProgram> provider =
         []() -> std::unique_ptr<ForegroundProgram> {
         if (QGuiApplication::platformName() == u"xcb") {
-            auto x11 = std::make_unique<X11ForegroundProgram>();
-            if (x11->Ready())
+            if (auto x11 = OpenX11ForegroundProgram(nullptr))
                 return x11;
         }
         return std::make_unique<NoForegroundProgram>();

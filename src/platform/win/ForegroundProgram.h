@@ -5,6 +5,7 @@
 // there is none.
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace velqor::win {
@@ -18,6 +19,9 @@ public:
 
 // The desktop's provider: X11 EWMH when a display can be opened, else one that reports none.
 ForegroundProgram& DesktopForegroundProgram();
+
+// The X11 EWMH provider on the named display (null: $DISPLAY); null when it cannot be opened.
+std::unique_ptr<ForegroundProgram> OpenX11ForegroundProgram(const char* display);
 
 // The provider the pages ask; tests set their own (null: the desktop's again).
 ForegroundProgram& CurrentForegroundProgram();
