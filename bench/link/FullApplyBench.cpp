@@ -20,7 +20,7 @@
 #include "model/FunctionCodes.h"
 #include "model/ProfileDefaults.h"
 #include "model/WindowMessages.h"
-#include "platform/ble/GattPaths.h"
+#include "platform/hid/DevicePath.h"
 #include "platform/win/ThreadQueue.h"
 
 #include <atomic>
@@ -124,6 +124,22 @@ std::uint16_t BlePid(const ModelDescriptor& model) {
         std::stoul(std::string(model.blePathMatch.pidToken.substr(4)), nullptr, 16));
 }
 
+// The path of the mouse's HID-over-GATT interface, as the device notifications name it.
+std::string HidArrivalPath(const ble::testing::FakeBleMouse& mouse) {
+    hid::DevicePath path;
+    path.bus = hid::DeviceBus::Bluetooth;
+    path.vendorId = mouse.pnpId->vendorId;
+    path.productId = mouse.pnpId->productId;
+    path.release = mouse.pnpId->productVersion;
+    for (const char c : mouse.address) {
+        if (c != ':') {
+            path.address += c;
+        }
+    }
+    path.instanceKey = hid::InstanceKeyFor(mouse.address);
+    return hid::FormatDevicePath(path);
+}
+
 // One model's page with its mouse on one link, the link up and its first apply done.
 class LinkRig {
 public:
@@ -150,9 +166,7 @@ public:
             mouse.pnpId = ble::PnpId{2, 0x045E, BlePid(model), 0x0001};
             gattPlatform_.AddMouse(mouse);
             gatt_ = std::make_unique<PageGattLink>(*page_, gattPlatform_);
-            pages_.DeviceChange(hid::DBT_DEVICEARRIVAL,
-                                ble::GattServiceInterfacePath(mouse.address, mouse.pnpId,
-                                                              ble::GattUuid::Short(0x1812)));
+            pages_.DeviceChange(hid::DBT_DEVICEARRIVAL, HidArrivalPath(mouse));
             pages_.window.RunFor(kBleSubscribeWaitMs);
             gattPlatform_.Notify(mouse.address, battery);
         } else {
