@@ -7,7 +7,8 @@
 // take, summed here from its packets and the links' pause table; virtual_minus_pauses_ms.
 // idle_ms: the wall time of the same virtual span with nothing to send, which on the receivers
 // is the clock stepping through their 10 ms polls; own_ms: wall time minus idle_ms;
-// device_cpu_ms: the CPU time of the model's device thread.
+// device_cpu_ms: the CPU time of the model's device thread; clock_steps: the due times the
+// virtual clock stopped at, each a round of thread wake-ups that the wall time includes.
 
 #include "FakeGattPlatform.h"
 #include "emulator/EmulatedCableMouse.h"
@@ -161,6 +162,8 @@ public:
         const std::vector<std::uint8_t> battery{model.tag, model.batteryEventType, 80, 0};
         if (link == LINK_WIRED) {
             cable_->SendEvent(battery[1], battery[2]);
+            // The cable's reports reach the window in real time.
+            pages_.window.WaitForMessage(model.MessageId(page_message::WM_DRIVER_EVENT));
         } else if (link == LINK_BLE) {
             ble::testing::FakeBleMouse mouse;
             mouse.pnpId = ble::PnpId{2, 0x045E, BlePid(model), 0x0001};
@@ -175,7 +178,8 @@ public:
             pages_.window.RunFor(ReceiverMonitors::kArrivalWaitMs);
             receiver.SendEvent(battery[1], battery[2]);
         }
-        for (int second = 0; second < 600 && !Ready(); ++second) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!Ready() && std::chrono::steady_clock::now() < limit) {
             pages_.window.RunFor(1000);
         }
         if (Ready()) {
@@ -220,6 +224,8 @@ public:
         }
         return end ? std::optional(*end - start) : std::nullopt;
     }
+
+    std::int64_t ClockSteps() const { return pages_.clock.Steps(); }
 
     // The same span of virtual time with nothing to send: what the clock's steps and the
     // receiver polling cost on their own.
@@ -274,12 +280,15 @@ void BM_FullApply(benchmark::State& state, LinkKind link, int number, bool macro
     double applySeconds = 0;
     double idleSeconds = 0;
     double deviceCpuSeconds = 0;
+    std::int64_t clockSteps = 0;
     for (auto _ : state) {
         const double cpuStart = *rig.DeviceCpuSeconds();
+        const std::int64_t stepsStart = rig.ClockSteps();
         const auto applyStart = Wall::now();
         const auto length = rig.Apply(pauses);
         const auto applyEnd = Wall::now();
         deviceCpuSeconds += *rig.DeviceCpuSeconds() - cpuStart;
+        clockSteps = rig.ClockSteps() - stepsStart;
         if (!length) {
             state.SkipWithError("the apply did not end");
             break;
@@ -298,6 +307,7 @@ void BM_FullApply(benchmark::State& state, LinkKind link, int number, bool macro
     state.counters["idle_ms"] = benchmark::Counter(idleSeconds * 1e3, perApply);
     state.counters["own_ms"] = benchmark::Counter((applySeconds - idleSeconds) * 1e3, perApply);
     state.counters["device_cpu_ms"] = benchmark::Counter(deviceCpuSeconds * 1e3, perApply);
+    state.counters["clock_steps"] = static_cast<double>(clockSteps);
     state.counters["virtual_ms"] = static_cast<double>(virtualMs);
     state.counters["pauses_ms"] = static_cast<double>(pauses);
     state.counters["virtual_minus_pauses_ms"] = static_cast<double>(virtualMs - pauses);
