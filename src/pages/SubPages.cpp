@@ -46,6 +46,13 @@ void* SubPageUI::GetInterface(const QString& name) {
 
 void SubPageUI::Notify(dui::TNotifyUI&) {}
 
+void KeysPageUI::RefreshMacroDirectories(const MacroLibrary& library) {
+    macroList = &library;
+    directoryNames.clear();
+    for (const std::u16string& name : MacroDirectoryNames(library))
+        directoryNames << QString::fromStdU16String(name);
+}
+
 QString SubPageTag(SubPageKind kind, const ModelDescriptor& model) {
     if (kind == SubPageKind::Oled && !model.hasOledPage)
         return {};
