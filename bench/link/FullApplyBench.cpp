@@ -10,9 +10,9 @@
 // device_cpu_ms: the CPU time of the model's device thread; clock_steps: the due times the
 // virtual clock stopped at, each a round of thread wake-ups that the wall time includes.
 
-#include "FakeGattPlatform.h"
 #include "emulator/EmulatedCableMouse.h"
 #include "emulator/EmulatedPages.h"
+#include "emulator/FakeGattPlatform.h"
 #include "link/DeviceRequest.h"
 #include "link/ble/PageGattLink.h"
 #include "link/events/DeviceEvent.h"
@@ -126,7 +126,7 @@ std::uint16_t BlePid(const ModelDescriptor& model) {
 }
 
 // The path of the mouse's HID-over-GATT interface, as the device notifications name it.
-std::string HidArrivalPath(const ble::testing::FakeBleMouse& mouse) {
+std::string HidArrivalPath(const emulator::FakeBleMouse& mouse) {
     hid::DevicePath path;
     path.bus = hid::DeviceBus::Bluetooth;
     path.vendorId = mouse.pnpId->vendorId;
@@ -165,7 +165,7 @@ public:
             // The cable's reports reach the window in real time.
             pages_.window.WaitForMessage(model.MessageId(page_message::WM_DRIVER_EVENT));
         } else if (link == LINK_BLE) {
-            ble::testing::FakeBleMouse mouse;
+            emulator::FakeBleMouse mouse;
             mouse.pnpId = ble::PnpId{2, 0x045E, BlePid(model), 0x0001};
             gattPlatform_.AddMouse(mouse);
             gatt_ = std::make_unique<PageGattLink>(*page_, gattPlatform_);
@@ -257,7 +257,7 @@ private:
     const ModelDescriptor& model_;
     emulator::EmulatedPages pages_;
     std::unique_ptr<emulator::EmulatedCableMouse> cable_;
-    ble::testing::FakeGattPlatform gattPlatform_;
+    emulator::FakeGattPlatform gattPlatform_;
     std::unique_ptr<PageGattLink> gatt_;
     DeviceLink* page_ = nullptr;
     clockid_t deviceCpuClock_{}; // set once on the device thread, before haveCpuClock_
