@@ -7,9 +7,13 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace velqor {
+
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr std::size_t kWritebackChunk = 1 << 20;
@@ -122,6 +126,39 @@ void FileSource::Close() {
 bool FileSource::ReadExactly(std::span<std::uint8_t> bytes) {
     return TransferAll(
         bytes, [this](std::uint8_t* data, std::size_t size) { return ::read(fd_, data, size); });
+}
+
+bool EnsureFolder(const fs::path& folder) {
+    std::error_code error;
+    if (fs::is_directory(folder, error)) {
+        return true;
+    }
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder, error)) {
+        Log(LogLevel::Error, "cannot create the folder " + folder.string());
+        return false;
+    }
+    return true;
+}
+
+bool KeepDamagedFile(const fs::path& path, bool copy) {
+    std::error_code error;
+    fs::path kept = path.string() + ".bad";
+    for (int k = 1; fs::exists(fs::symlink_status(kept, error)); ++k) {
+        kept = path.string() + ".bad." + std::to_string(k);
+    }
+    if (copy) {
+        fs::copy_file(path, kept, error);
+    } else {
+        fs::rename(path, kept, error);
+    }
+    if (error) {
+        Log(LogLevel::Error,
+            "cannot keep " + path.string() + " as " + kept.string() + ": " + error.message());
+        return false;
+    }
+    Log(LogLevel::Warning, "kept " + path.string() + " as " + kept.string());
+    return true;
 }
 
 } // namespace velqor

@@ -30,6 +30,13 @@ bool WriteFileAtomically(const std::filesystem::path& target,
                          const std::function<bool(FileSink&)>& content);
 bool WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
+// Makes the folder (and its parents) when missing; false (logged) when it cannot be made.
+bool EnsureFolder(const std::filesystem::path& folder);
+
+// Keeps a damaged file beside itself as "<name>.bad" (numbered when that exists already), by
+// moving it or, with copy set, by copying it. False when nothing could be kept.
+bool KeepDamagedFile(const std::filesystem::path& path, bool copy);
+
 // Sequential reads of one regular file.
 class FileSource {
 public:

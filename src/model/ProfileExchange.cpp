@@ -7,6 +7,7 @@
 #include "model/RecordChecks.h"
 #include "model/Text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -58,56 +59,42 @@ void MakeImportedNameUnique(ProfileRecord& record, const ProfileList& profiles) 
 namespace {
 
 template <class Profile>
-std::vector<std::vector<std::uint8_t>>
-RecreateMacros(Profile& profile, const std::function<bool(std::u16string_view)>& macroNameUsed,
-               std::int32_t firstNewIndex) {
-    using Action = typename Profile::Key::ActionType;
-    using Macro = BasicMacroRecord<Action, kMacroActionCount>;
-    std::vector<std::vector<std::uint8_t>> macros;
-    std::vector<std::u16string> madeNames;
-    auto used = [&](std::u16string_view name) {
-        for (const std::u16string& made : madeNames) {
-            if (EqualsIgnoringCase(made, name)) {
-                return true;
-            }
-        }
-        return macroNameUsed(name);
-    };
+std::size_t RecreateMacros(Profile& profile, const ModelDescriptor& model, MacroLibrary& library) {
+    std::size_t made = 0;
     for (std::size_t slot = 0; slot < kButtonCount; ++slot) {
         auto& key = profile.keys[slot];
         if (key.functionCode != FN_MACRO && key.functionCode != FN_LEFT_MACRO) {
             continue;
         }
-        const std::u16string name =
-            MakeUniqueName(TextOf(key.macroName), kMacroNameUnits - 1, used);
-        madeNames.push_back(name);
+        const std::u16string name = MakeUniqueName(TextOf(key.macroName), kMacroNameUnits - 1,
+                                                   [&library](std::u16string_view candidate) {
+                                                       return MacroNameExists(library, candidate);
+                                                   });
 
-        std::vector<std::uint8_t> bytes(sizeof(Macro), 0);
-        auto& macro = *reinterpret_cast<Macro*>(bytes.data());
-        SetText(macro.name, name);
-        macro.loopCount = key.loopCount;
-        macro.actionCount = std::min<std::int32_t>(key.actionCount, kMacroActionCount);
-        std::memcpy(macro.actions, key.actions, sizeof macro.actions);
-        macros.push_back(std::move(bytes));
+        auto macro = std::make_unique<MacroEntry>(model);
+        macro->SetName(name);
+        macro->LoopCount() = key.loopCount;
+        macro->ActionCount() = std::min<std::int32_t>(key.actionCount, kMacroActionCount);
+        const auto steps = macro->ActionBytes();
+        std::memcpy(steps.data(), key.actions, std::min(sizeof key.actions, steps.size()));
+        library.push_back(std::move(macro));
+        ++made;
 
         SetText(key.macroName, name);
         SetText(key.macroDirectory, u"");
-        key.macroIndex = firstNewIndex + static_cast<std::int32_t>(macros.size() - 1);
+        key.macroIndex = static_cast<std::int32_t>(library.size() - 1);
     }
-    return macros;
+    return made;
 }
 
 } // namespace
 
-std::vector<std::vector<std::uint8_t>>
-RecreateBoundMacros(ProfileRecord& record, const ModelDescriptor& model,
-                    const std::function<bool(std::u16string_view)>& macroNameUsed,
-                    std::int32_t firstNewIndex) {
+std::size_t RecreateBoundMacros(ProfileRecord& record, const ModelDescriptor& model,
+                                MacroLibrary& library) {
     if (record.Layout() != model.profileLayout) {
-        return {};
+        return 0;
     }
-    return record.Visit(
-        [&](auto& profile) { return RecreateMacros(profile, macroNameUsed, firstNewIndex); });
+    return record.Visit([&](auto& profile) { return RecreateMacros(profile, model, library); });
 }
 
 } // namespace velqor

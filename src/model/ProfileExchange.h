@@ -2,15 +2,13 @@
 
 // The "*.pro" exchange file (one raw profile record) and the record work of a profile import.
 
+#include "model/MacroLibrary.h"
 #include "model/ModelTable.h"
 #include "model/ProfileRecord.h"
 
-#include <cstdint>
+#include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <string_view>
-#include <vector>
 
 namespace velqor {
 
@@ -32,13 +30,11 @@ std::unique_ptr<ProfileRecord> ReadProfileFile(const std::filesystem::path& file
 // Renames an imported record so that no profile of the list bears its name ("%s_%d").
 void MakeImportedNameUnique(ProfileRecord& record, const ProfileList& profiles);
 
-// Re-creates the macros bound to the imported record's buttons (FN_MACRO and FN_LEFT_MACRO,
-// slots 0 .. 17 in order): one raw MacroRecord of the model per button, named uniquely against
-// macroNameUsed and each other. Each button then carries the new name, an empty directory (the
-// new record's) and the index firstNewIndex + its position in the result.
-std::vector<std::vector<std::uint8_t>>
-RecreateBoundMacros(ProfileRecord& record, const ModelDescriptor& model,
-                    const std::function<bool(std::u16string_view)>& macroNameUsed,
-                    std::int32_t firstNewIndex);
+// Re-creates in the library the macros bound to the imported record's buttons (FN_MACRO and
+// FN_LEFT_MACRO, slots 0 .. 17 in order): one macro record per button, appended, its name made
+// unique against every record of the library. Each button then carries the new name, an empty
+// directory (the new record's) and the new record's index. Returns how many were made.
+std::size_t RecreateBoundMacros(ProfileRecord& record, const ModelDescriptor& model,
+                                MacroLibrary& library);
 
 } // namespace velqor

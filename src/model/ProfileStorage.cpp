@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <string>
-#include <system_error>
 
 namespace velqor {
 namespace {
@@ -16,19 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kNameLimit = kProfileNameUnits - 1;
-
-bool EnsureFolder(const fs::path& folder) {
-    std::error_code error;
-    if (fs::is_directory(folder, error)) {
-        return true;
-    }
-    fs::create_directories(folder, error);
-    if (error || !fs::is_directory(folder, error)) {
-        Log(LogLevel::Error, "cannot create the folder " + folder.string());
-        return false;
-    }
-    return true;
-}
 
 ProfileLoadReport StartFresh(const ModelDescriptor& model, const fs::path& dataFolder,
                              ProfileList& profiles, ProfileFileHeader& header,
@@ -166,26 +152,6 @@ bool ProfileNameExists(const ProfileList& profiles, std::u16string_view name) {
         }
     }
     return false;
-}
-
-bool KeepDamagedFile(const fs::path& path, bool copy) {
-    std::error_code error;
-    fs::path kept = path.string() + ".bad";
-    for (int k = 1; fs::exists(fs::symlink_status(kept, error)); ++k) {
-        kept = path.string() + ".bad." + std::to_string(k);
-    }
-    if (copy) {
-        fs::copy_file(path, kept, error);
-    } else {
-        fs::rename(path, kept, error);
-    }
-    if (error) {
-        Log(LogLevel::Error,
-            "cannot keep " + path.string() + " as " + kept.string() + ": " + error.message());
-        return false;
-    }
-    Log(LogLevel::Warning, "kept " + path.string() + " as " + kept.string());
-    return true;
 }
 
 } // namespace velqor

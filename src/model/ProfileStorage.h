@@ -63,8 +63,4 @@ ProfileRecord& CreateDefaultProfile(const ModelDescriptor& model, ProfileList& p
 // True when a profile of the list bears the name, compared without regard to case.
 bool ProfileNameExists(const ProfileList& profiles, std::u16string_view name);
 
-// Keeps a damaged file beside itself as "<name>.bad" (numbered when that exists already), by
-// moving it or, with copy set, by copying it. False when nothing could be kept.
-bool KeepDamagedFile(const std::filesystem::path& path, bool copy);
-
 } // namespace velqor

@@ -13,6 +13,7 @@ struct FileDialogRequest {
     QString filterName;       // "Profile File"
     QString patterns;         // "*.pro *.PRO"
     QString defaultExtension; // "pro"; empty: none
+    QString initialFolder;    // empty: the dialog's own choice
 };
 
 // The chosen file's path, empty when cancelled.

@@ -121,7 +121,8 @@ void PageHost::AddAppSlot(int slot) {
         return;
     }
     // Programs on this desktop carry no extension: any file may be chosen.
-    const QString path = ChooseFile({false, QStringLiteral("EXE File"), QStringLiteral("*"), {}});
+    const QString path =
+        ChooseFile({false, QStringLiteral("EXE File"), QStringLiteral("*"), {}, {}});
     if (!path.isEmpty()) {
         bool bound = false;
         {

@@ -107,6 +107,9 @@ void PageHost::FindControls() {
         tabOptions_[static_cast<std::size_t>(k)] =
             Find(QLatin1String(kOptions[static_cast<std::size_t>(k)]));
     }
+    keysPage_ = dynamic_cast<KeysPageUI*>(subPages_[static_cast<std::size_t>(SubPageKind::Keys)]);
+    macroPage_ =
+        dynamic_cast<MacroPageUI*>(subPages_[static_cast<std::size_t>(SubPageKind::Macro)]);
     progressPower_ = dynamic_cast<dui::CProgressUI*>(Find(QStringLiteral("progress_power_1")));
     labelPower_ = Find(QStringLiteral("label_power_1"));
     horPower_ = Find(QStringLiteral("hor_power"));
@@ -169,11 +172,13 @@ void PageHost::LoadData() {
             AddProfileListItem(RecordText(s->profiles[i]->Name()), static_cast<int>(i));
         bleUp = s->links.bleLinkUp;
     }
+    LoadMacroData(model_, dataFolder_, macros_);
     if (listProfile_)
         listProfile_->SelectRow(header_.CurrentIndex());
     link_->SetBleLinkState(bleUp);
     RefreshAppSlots();
     HandRecordToSubPages();
+    HandMacrosToSubPages();
     RefreshFromProfile();
 }
 
@@ -301,7 +306,10 @@ void PageHost::OnItemSelect(dui::TNotifyUI& msg) {
 }
 
 void PageHost::OnPageMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
-    if (link_)
+    const auto offset = static_cast<std::int64_t>(message) - model_.messageBase;
+    if (offset == page_message::WM_MACRO_CHANGED || offset == page_message::WM_MACRO_LIST_CHANGED)
+        OnMacroLibraryChanged(offset == page_message::WM_MACRO_LIST_CHANGED);
+    else if (link_)
         link_->OnPageMessage(message, wParam, lParam);
 }
 
@@ -340,6 +348,26 @@ void PageHost::OnMenuCommand(const QString& name) {
     const auto is = [&](const char* item) {
         return name.compare(prefix + QLatin1String(item), Qt::CaseInsensitive) == 0;
     };
+    if (is("macro_export")) {
+        ExportMacro();
+        return;
+    }
+    // The macro sub-page's own operations, on its own selection.
+    using MacroOperation = void (MacroPageUI::*)();
+    static constexpr std::pair<const char*, MacroOperation> kMacroItems[] = {
+        {"macro_delete", &MacroPageUI::DeleteMacro},
+        {"macro_rename", &MacroPageUI::RenameMacro},
+        {"macro_dir_rename", &MacroPageUI::RenameMacroDirectory},
+        {"macro_dir_export", &MacroPageUI::ExportMacroDirectory},
+        {"macro_dir_import", &MacroPageUI::ImportMacroDirectory},
+    };
+    for (const auto& [item, operation] : kMacroItems) {
+        if (is(item)) {
+            if (macroPage_)
+                (macroPage_->*operation)();
+            return;
+        }
+    }
     if (is("profile_export"))
         ExportProfile();
     else if (is("profile_delete"))

@@ -5,6 +5,7 @@
 // window calls the entry points below on the UI thread.
 
 #include "link/LinkObserver.h"
+#include "model/MacroLibrary.h"
 #include "model/ModelTable.h"
 #include "model/ProfileRecord.h"
 #include "model/ProfileStorage.h"
@@ -90,6 +91,8 @@ public:
     void ImportProfile();
     void SelectProfile(int index);
     void ResetCurrentProfile();
+    // Writes the macro open in the macro sub-page to a "*.macro" file.
+    void ExportMacro();
     int CurrentIndex();
     int ProfileCount();
     // A copy of a profile, for those who look at the list from outside.
@@ -132,6 +135,10 @@ private:
     void HandRecordToSubPages();
     void RefreshFromProfile();
     void SelectRowAndProfile(int index);
+    // The library's directories to the button and macro sub-pages.
+    void HandMacrosToSubPages();
+    // After a change of the macro library: the buttons of every profile follow it.
+    void OnMacroLibraryChanged(bool listChanged);
     // The name dialog with a title; the accepted name or empty.
     QString AskName(const QString& titleKey);
     void AppendProfile(std::unique_ptr<ProfileRecord> record);
@@ -154,10 +161,13 @@ private:
     std::unique_ptr<PageGattLink> gattLink_; // built after the link, gone before it
     // Deleted records stay until the page goes: a running request or a sub-page may hold them.
     ProfileList retired_;
+    MacroLibrary macros_; // UI thread only
 
     dui::CControlUI* backButton_ = nullptr;
     dui::CTabLayoutUI* deviceTab_ = nullptr;
     std::array<SubPageUI*, kSubPageKindCount> subPages_{};
+    KeysPageUI* keysPage_ = nullptr;
+    MacroPageUI* macroPage_ = nullptr;
     dui::CTabLayoutUI* tab_ = nullptr;
     std::array<dui::CControlUI*, kSubPageKindCount> tabOptions_{};
     std::array<dui::CControlUI*, 4> indicators_{};

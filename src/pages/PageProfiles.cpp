@@ -19,8 +19,11 @@ namespace {
 constexpr std::size_t kNameLength = kProfileNameUnits - 1;
 
 FileDialogRequest ProfileFileRequest(bool save) {
-    return {save, QStringLiteral("Profile File"), QStringLiteral("*.pro *.PRO"),
-            save ? QStringLiteral("pro") : QString()};
+    return {save,
+            QStringLiteral("Profile File"),
+            QStringLiteral("*.pro *.PRO"),
+            save ? QStringLiteral("pro") : QString(),
+            {}};
 }
 
 } // namespace
@@ -209,6 +212,10 @@ void PageHost::ImportProfile() {
     if (!record)
         return;
     MakeImportedNameUnique(*record, link_->Session().Lock()->profiles);
+    // The file's macro buttons keep their macros: each becomes a record of this library, filed
+    // under the empty directory that the button now names, so that the buttons stay bound.
+    if (RecreateBoundMacros(*record, model_, macros_) != 0)
+        SaveMacroData(model_, dataFolder_, macros_);
     AppendProfile(std::move(record));
     link_->Session().Lock()->apply.fullWrite = true;
     PostRequest(REQ_APPLY);

@@ -2,24 +2,76 @@
 
 // The settings, button and macro sub-pages of a device page, as the main window's skin makes
 // them from the tags "MS_<n>_DPI", "MS_<n>_Keys", "MS_<n>_Light", "MS_<n>_Performance",
-// "MS_<n>_Macro" and "MS_<n>_OLED". One class per kind serves every model; the named types
+// "MS_<n>_Macro" and "MS_<n>_OLED". One class per kind serves every model (the button and
+// macro kinds so far with what the device page uses of them); the named types
 // CMS_<n>_DPIUI … only fix the kind and the model.
 
+#include "model/MacroLibrary.h"
 #include "model/ModelTable.h"
 #include "model/ProfileRecord.h"
 #include "settings/DpiPage.h"
 #include "settings/SubPageFrame.h"
 #include "settings/XyDpiPage.h"
 
+#include <QStringList>
 #include <type_traits>
 
 namespace velqor {
 
+// The button sub-page as the device page uses it; the button assignment builds on it.
+class KeysPageUI : public SubPageUI {
+public:
+    using SubPageUI::SubPageUI;
+
+    // Shows the assignment of button slot 0 .. 17 of the current profile.
+    virtual void RefreshKeyLabel(int /*slot*/) {}
+    // Keeps the library and lists its directories again, in library order.
+    virtual void RefreshMacroDirectories(const MacroLibrary& library);
+
+    const MacroLibrary* macroList = nullptr;
+    QStringList directoryNames;
+};
+
+// The macro sub-page as the device page uses it: its library, its directories, the macro it
+// has open and the operations of its menus. The macro editor builds on it and brings the
+// operations; until then no directory is selected and no macro open, and they do nothing.
+class MacroPageUI : public SubPageUI {
+public:
+    using SubPageUI::SubPageUI;
+
+    // Empties the directory combo, the macro list and the directory names.
+    virtual void ClearDirectories() { directoryNames.clear(); }
+    virtual void AddDirectoryComboItem(const QString& /*name*/) {}
+    virtual void DeleteMacro() {}
+    virtual void RenameMacro() {}
+    virtual void RenameMacroDirectory() {}
+    virtual void ExportMacroDirectory() {}
+    virtual void ImportMacroDirectory() {}
+
+    MacroLibrary* macroList = nullptr;
+    QStringList directoryNames; // one per directory record, in library order
+    // The library record whose steps the editor shows; null while none is open.
+    MacroEntry* openMacro = nullptr;
+};
+
+template <SubPageKind Kind>
+struct SubPageBase {
+    using Type = SubPageUI;
+};
+template <>
+struct SubPageBase<SubPageKind::Keys> {
+    using Type = KeysPageUI;
+};
+template <>
+struct SubPageBase<SubPageKind::Macro> {
+    using Type = MacroPageUI;
+};
+
 template <SubPageKind PageKind, int Number>
-class ModelSubPage final : public SubPageUI {
+class ModelSubPage final : public SubPageBase<PageKind>::Type {
 public:
     ModelSubPage()
-        : SubPageUI(PageKind, velqor::Model(Number)) {}
+        : SubPageBase<PageKind>::Type(PageKind, velqor::Model(Number)) {}
 };
 
 // The DPI page of a model: with an X/Y pair per level where the model has separate axes.

@@ -160,6 +160,11 @@ int EmulatedReceiver::OnFrame(std::span<const std::uint8_t> data) {
     const std::vector<std::uint8_t> first{0x00, 0x00, 0xC0, 0x01};
     const std::vector<std::uint8_t> completion{0x00, 0x00, 0xC1, 0x01};
     backend_->QueueInput(control_.path, first);
+    // A macro page comes in two frames and is complete with the second.
+    const bool firstHalfOfMacroPage = data[2] == 0x00 && data[3] == CMD_MACRO_PAGE;
+    if (firstHalfOfMacroPage) {
+        return static_cast<int>(data.size());
+    }
     if (answer != HandshakeAnswer::FirstOnly) {
         backend_->QueueInput(control_.path, completion);
     }

@@ -16,7 +16,8 @@
 
 namespace velqor::emulator {
 
-// What the 4K-handshake receiver answers to each frame.
+// What the 4K-handshake receiver answers: a first reply to every frame, and a completion reply
+// when a packet is whole (after its one frame, or after the second frame of a macro page).
 enum class HandshakeAnswer {
     FirstAndCompletion,
     FirstOnly,       // the completion reply is missing

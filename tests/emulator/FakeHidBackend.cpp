@@ -1,10 +1,12 @@
 #include "emulator/FakeHidBackend.h"
 
+#include "emulator/EmulatorTrace.h"
 #include "platform/hid/DevicePath.h"
 #include "platform/win/Clock.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -110,6 +112,13 @@ private:
         const int result =
             !present ? -1 : (handler ? handler(data) : static_cast<int>(data.size()));
         backend_->Log(kind, Path(), data, result);
+        if (result >= 0) {
+            const hid::DeviceInfo& info = state_->interface.info;
+            char what[48];
+            std::snprintf(what, sizeof what, "%04x:%04x took %s", info.vendor_id, info.product_id,
+                          kind == TransferKind::Write ? "a write" : "a feature report");
+            TraceBytes(what, data);
+        }
         return result;
     }
 

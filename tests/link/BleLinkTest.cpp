@@ -1,12 +1,12 @@
 #include "CableLinkFixture.h"
-#include "FakeGattPlatform.h"
+#include "emulator/FakeGattPlatform.h"
 #include "link/ble/PageGattLink.h"
 #include "platform/hid/DeviceChanges.h"
 
 namespace velqor::test {
 namespace {
 
-using ble::testing::FakeTransfer;
+using emulator::FakeTransfer;
 
 class BleLink : public CableLinkFixture, public testing::Test {
 protected:
@@ -31,7 +31,7 @@ protected:
         return writes;
     }
 
-    ble::testing::FakeGattPlatform platform;
+    emulator::FakeGattPlatform platform;
     std::unique_ptr<PageGattLink> gatt;
 };
 
@@ -51,7 +51,7 @@ TEST_F(BleLink, FirstApplyAfterTheSubscription) {
     EXPECT_TRUE(Flags().appliedOnce);
     EXPECT_EQ(LastWritten(), Current());
 
-    const std::string address = ble::testing::FakeBleMouse{}.address;
+    const std::string address = emulator::FakeBleMouse{}.address;
     platform.Notify(address, {model().tag, EVT_DPI_LEVEL, 3});
     EXPECT_EQ(Current().CurrentDpiLevel(), DefaultRecord(9).CurrentDpiLevel());
     platform.Notify(address, {model().tag, EVT_DPI_LEVEL, 3, 0});

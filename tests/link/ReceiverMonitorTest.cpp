@@ -1,6 +1,8 @@
 #include "ReceiverLinkFixture.h"
 #include "link/DeviceRequest.h"
+#include "link/protocol/MacroPages.h"
 #include "link/receivers/InstanceKey.h"
+#include "model/FunctionCodes.h"
 #include "model/WindowMessages.h"
 
 namespace velqor::test {
@@ -153,6 +155,26 @@ TEST_F(ReceiverMonitors, HandshakeRepliesEndEachPacket) {
     Page(9).PostRequest(REQ_DPI);
     window.RunFor(3000);
     EXPECT_EQ(receiver.Taken().size(), 1u);
+}
+
+// A macro page is answered when its second frame came, so each page goes in one pass.
+TEST_F(ReceiverMonitors, HandshakeRepliesEndEachMacroPage) {
+    auto& receiver = BoundModel9(LINK_4K_HANDSHAKE);
+    {
+        const auto s = Page(9).Session().Lock();
+        s->Current()->Visit([](auto& p) {
+            p.keys[0].functionCode = FN_MACRO;
+            p.keys[0].actionCount = 40;
+        });
+        s->apply.fullWrite = true;
+    }
+    const std::size_t pages =
+        BuildMacroPages(Model(9), *Page(9).Session().Lock()->Current(), 0).size();
+    ASSERT_GT(pages, 1u);
+    Page(9).PostRequest(REQ_APPLY);
+    window.RunFor(20000);
+    EXPECT_TRUE(Applied(9));
+    EXPECT_EQ(receiver.Taken().size(), 6 + 2 * pages);
 }
 
 // Unplugged while it writes: the page lets go of the receiver, its link goes down, the apply

@@ -126,12 +126,19 @@ TEST(ProfileImport, BoundMacrosAreRecreatedUnderUniqueNames) {
         keys[slot].actions[1].code = 0x04;
         keys[slot].actions[1].randomDelay = 9;
     }
-    const auto used = [](std::u16string_view name) { return EqualsIgnoringCase(name, u"combo"); };
-    const auto macros = RecreateBoundMacros(record, model, used, 5);
-    ASSERT_EQ(macros.size(), 2u);
+    MacroLibrary library;
+    for (const char16_t* name : {u"", u"combo"}) {
+        library.push_back(std::make_unique<MacroEntry>(model));
+        library.back()->SetDirectory(u"FPS");
+        library.back()->SetName(name);
+    }
+    library[0]->IsDirectory() = 1;
+    ASSERT_EQ(RecreateBoundMacros(record, model, library), 2u);
+    ASSERT_EQ(library.size(), 4u);
     for (std::size_t i = 0; i < 2; ++i) {
-        ASSERT_EQ(macros[i].size(), model.macroRecordSize);
-        const auto& macro = *reinterpret_cast<const MacroRecordXy*>(macros[i].data());
+        const MacroEntry& entry = *library[2 + i];
+        ASSERT_EQ(entry.Size(), model.macroRecordSize);
+        const auto& macro = *reinterpret_cast<const MacroRecordXy*>(entry.Bytes().data());
         const auto& key = keys[i == 0 ? 3 : 7];
         const std::u16string name = i == 0 ? u"Combo_1" : u"Combo_2";
         EXPECT_EQ(TextOf(macro.name), name);
@@ -142,12 +149,13 @@ TEST(ProfileImport, BoundMacrosAreRecreatedUnderUniqueNames) {
         EXPECT_EQ(macro.actions[1].randomDelay, 9);
         EXPECT_EQ(TextOf(key.macroName), name);
         EXPECT_EQ(TextOf(key.macroDirectory), u"");
-        EXPECT_EQ(key.macroIndex, 5 + static_cast<int>(i));
+        EXPECT_EQ(key.macroIndex, 2 + static_cast<int>(i));
     }
 
     ProfileRecord plain(model);
     ResetProfile(plain, model);
-    EXPECT_TRUE(RecreateBoundMacros(plain, model, used, 0).empty());
+    EXPECT_EQ(RecreateBoundMacros(plain, model, library), 0u);
+    EXPECT_EQ(library.size(), 4u);
 }
 
 } // namespace

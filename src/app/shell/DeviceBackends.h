@@ -12,7 +12,7 @@ namespace velqor {
 
 struct DeviceBackends {
     std::shared_ptr<hid::Backend> hid;
-    std::unique_ptr<ble::GattPlatform> gatt; // null: no Bluetooth adapter
+    std::shared_ptr<ble::GattPlatform> gatt; // null: no Bluetooth adapter
 };
 
 // Made once the application object exists.

@@ -60,6 +60,7 @@ struct VirtualClock::State {
     std::vector<Waiter*> waiters;
     std::vector<std::shared_ptr<AlarmRecord>> alarms;
     std::uint64_t nextOrder = 0;
+    std::int64_t steps = 0;
 
     void Block(Participant& p) {
         if (!p.blocked) {
@@ -239,6 +240,11 @@ std::int64_t VirtualClock::Now() const {
     return state_->now;
 }
 
+std::int64_t VirtualClock::Steps() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->steps;
+}
+
 void VirtualClock::Sleep(std::int64_t ms) {
     if (ms <= 0) {
         return;
@@ -317,6 +323,7 @@ void VirtualClock::Advance(std::int64_t ms) {
                 break;
             }
             s.now = std::max(s.now, next);
+            ++s.steps;
             for (Waiter* waiter : s.waiters) {
                 if (waiter->deadline <= s.now) {
                     s.Unblock(*waiter->participant);

@@ -25,6 +25,8 @@ public:
     std::shared_ptr<ClockThreadToken> PrepareThread() override;
 
     void Advance(std::int64_t ms);
+    // How many due times Advance has stopped at so far, each a round of wake-ups.
+    std::int64_t Steps() const;
     // Waits until every other thread running on this clock is blocked; time does not move.
     void Settle();
 

@@ -1,6 +1,6 @@
 #include "CBleGattLink.h"
 
-#include "FakeGattPlatform.h"
+#include "emulator/FakeGattPlatform.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@
 namespace velqor::ble {
 namespace {
 
-using testing::FakeBleMouse;
-using testing::FakeGattPlatform;
-using testing::FakeTransfer;
+using emulator::FakeBleMouse;
+using emulator::FakeGattPlatform;
+using emulator::FakeTransfer;
 
 const std::vector<std::uint8_t> kDpiPacket = {0x04, 0x0C, 0x01, 0x10, 0x20,
                                               0x30, 0x40, 0x01, 0x02, 0x00};

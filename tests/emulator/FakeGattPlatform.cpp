@@ -1,8 +1,12 @@
-#include "FakeGattPlatform.h"
+#include "emulator/FakeGattPlatform.h"
+
+#include "emulator/EmulatorTrace.h"
 
 #include <algorithm>
 
-namespace velqor::ble::testing {
+namespace velqor::emulator {
+
+using namespace ble;
 
 namespace {
 
@@ -82,6 +86,7 @@ public:
         m_platform.m_transfers.push_back({FakeTransfer::Kind::CharacteristicWrite, m_address,
                                           characteristic.attributeHandle,
                                           std::vector<std::uint8_t>(value.begin(), value.end())});
+        TraceBytes("0xFEE3 took a write", value);
         return true;
     }
 
@@ -114,6 +119,7 @@ void FakeGattPlatform::AddMouse(const FakeBleMouse& mouse) {
 }
 
 void FakeGattPlatform::RemoveMouse(const std::string& address) {
+    const std::lock_guard calling(m_callbackMutex);
     const std::lock_guard lock(m_mutex);
     std::erase_if(m_mice, [&](const Mouse& mouse) { return mouse.config.address == address; });
     std::erase_if(m_registrations, [&](const Registration& registration) {
@@ -132,6 +138,7 @@ void FakeGattPlatform::FailNextWrites(int count) {
 }
 
 int FakeGattPlatform::Notify(const std::string& address, const std::vector<std::uint8_t>& value) {
+    const std::lock_guard calling(m_callbackMutex);
     std::vector<GattValueCallback> callbacks;
     {
         const std::lock_guard lock(m_mutex);
@@ -143,6 +150,8 @@ int FakeGattPlatform::Notify(const std::string& address, const std::vector<std::
                 callbacks.push_back(registration.callback);
         }
     }
+    if (!callbacks.empty())
+        TraceBytes("0xFEE4 notifies", value);
     for (const GattValueCallback& callback : callbacks)
         callback(value);
     return static_cast<int>(callbacks.size());
@@ -204,10 +213,11 @@ std::unique_ptr<GattServiceInterface> FakeGattPlatform::Open(const std::string& 
 }
 
 bool FakeGattPlatform::UnregisterValueChanged(GattEventHandle handle) {
+    const std::lock_guard calling(m_callbackMutex);
     const std::lock_guard lock(m_mutex);
     return std::erase_if(m_registrations, [&](const Registration& registration) {
                return registration.id == handle.id;
            }) > 0;
 }
 
-} // namespace velqor::ble::testing
+} // namespace velqor::emulator

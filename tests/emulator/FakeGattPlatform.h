@@ -4,19 +4,19 @@
 // service 0xFEE0 (0xFEE3 written, 0xFEE4 notified). It logs every write, sends notifications
 // only after the client configuration was written, and injects faults. Thread-safe.
 
-#include "GattPaths.h"
-#include "GattPlatform.h"
+#include "platform/ble/GattPaths.h"
+#include "platform/ble/GattPlatform.h"
 
 #include <mutex>
 #include <string>
 #include <vector>
 
-namespace velqor::ble::testing {
+namespace velqor::emulator {
 
 struct FakeBleMouse {
     std::string address = "C0:FF:EE:00:02:72";
     std::string name = "KX-J";
-    std::optional<PnpId> pnpId = PnpId{2, 0x045E, 0x0272, 0x0001};
+    std::optional<ble::PnpId> pnpId = ble::PnpId{2, 0x045E, 0x0272, 0x0001};
     bool connected = true;
     bool longUuids = false;                // report 0xFEE3/0xFEE4 in the long form
     std::optional<std::string> hardwareId; // in place of "BTHLE\Dev_<address>"
@@ -30,7 +30,7 @@ struct FakeTransfer {
     std::vector<std::uint8_t> bytes;
 };
 
-class FakeGattPlatform final : public GattPlatform {
+class FakeGattPlatform final : public ble::GattPlatform {
 public:
     static constexpr std::uint16_t kVendorService = 0x0010;
     static constexpr std::uint16_t kWriteHandle = 0x0011;
@@ -50,10 +50,10 @@ public:
     int Registrations() const;
     int OpenCount() const;
 
-    std::optional<std::vector<BluetoothDevice>> PresentDevices() override;
+    std::optional<std::vector<ble::BluetoothDevice>> PresentDevices() override;
     std::optional<std::vector<std::string>> GattServiceInterfacePaths() override;
-    std::unique_ptr<GattServiceInterface> Open(const std::string& path) override;
-    bool UnregisterValueChanged(GattEventHandle handle) override;
+    std::unique_ptr<ble::GattServiceInterface> Open(const std::string& path) override;
+    bool UnregisterValueChanged(ble::GattEventHandle handle) override;
 
 private:
     class Interface;
@@ -64,11 +64,13 @@ private:
     struct Registration {
         std::uint64_t id;
         std::string address;
-        GattValueCallback callback;
+        ble::GattValueCallback callback;
     };
 
     Mouse* Find(const std::string& address);
 
+    // Held while callbacks run, so that none runs once its registration is undone.
+    std::mutex m_callbackMutex;
     mutable std::mutex m_mutex;
     std::vector<Mouse> m_mice;
     std::vector<FakeTransfer> m_transfers;
@@ -79,4 +81,4 @@ private:
     int m_opens = 0;
 };
 
-} // namespace velqor::ble::testing
+} // namespace velqor::emulator

@@ -1,0 +1,137 @@
+#include "emulator/EmulatedLinkMouse.h"
+
+#include "platform/hid/DevicePath.h"
+
+#include <cstdio>
+#include <string>
+
+namespace velqor::emulator {
+
+namespace {
+
+// Battery status of the reports.
+constexpr std::uint8_t kOnBattery = 1;
+constexpr std::uint8_t kCharging = 3;
+constexpr std::uint16_t kBleRelease = 0x0001;
+
+// "C0:FF:EE:00:02:72" for model 9: the Bluetooth product id in the last two bytes.
+std::string BleAddress(const ModelDescriptor& model) {
+    char address[18];
+    std::snprintf(address, sizeof address, "C0:FF:EE:00:%02X:%02X", model.blePid >> 8,
+                  model.blePid & 0xFF);
+    return address;
+}
+
+// The mouse's HID-over-GATT collection, as the system lists it.
+hid::DeviceInfo BleHidInterface(const ModelDescriptor& model, const std::string& address) {
+    hid::DevicePath path;
+    path.bus = hid::DeviceBus::Bluetooth;
+    path.vendorId = model.bleVid;
+    path.productId = model.blePid;
+    path.release = kBleRelease;
+    for (const char c : address) {
+        if (c != ':') {
+            path.address += c;
+        }
+    }
+    path.instanceKey = hid::InstanceKeyFor(address);
+    hid::DeviceInfo info;
+    info.path = hid::FormatDevicePath(path);
+    info.vendor_id = model.bleVid;
+    info.product_id = model.blePid;
+    info.release_number = kBleRelease;
+    info.usage_page = 0x0001; // generic desktop: mouse
+    info.usage = 0x0002;
+    return info;
+}
+
+} // namespace
+
+EmulatedLinkMouse::EmulatedLinkMouse(std::shared_ptr<FakeHidBackend> hid,
+                                     std::shared_ptr<FakeGattPlatform> gatt,
+                                     const ModelDescriptor& model, LinkKind link)
+    : hid_(std::move(hid))
+    , gatt_(std::move(gatt))
+    , model_(model) {
+    switch (link) {
+    case LINK_WIRED:
+        cable_ = std::make_unique<EmulatedCableMouse>(hid_, model_);
+        break;
+    case LINK_RECEIVER:
+    case LINK_4K:
+    case LINK_4K_HANDSHAKE:
+        receiver_ = std::make_unique<EmulatedReceiver>(hid_, link, model_, "3-1");
+        break;
+    case LINK_BLE:
+        bleMouse_.address = BleAddress(model_);
+        bleMouse_.name = std::string(model_.displayName);
+        bleMouse_.pnpId = ble::PnpId{2, model_.bleVid, model_.blePid, kBleRelease};
+        bleInterface_ = BleHidInterface(model_, bleMouse_.address);
+        break;
+    }
+}
+
+EmulatedLinkMouse::~EmulatedLinkMouse() {
+    Unplug();
+}
+
+void EmulatedLinkMouse::Plug() {
+    std::lock_guard lock(mutex_);
+    if (plugged_) {
+        return;
+    }
+    plugged_ = true;
+    if (cable_) {
+        cable_->Plug();
+    } else if (receiver_) {
+        receiver_->Plug();
+    } else {
+        PlugBluetooth();
+    }
+    reports_ = std::make_unique<Heartbeat>(kBatteryReportPeriodMs, [this] { SendBatteryReport(); });
+}
+
+void EmulatedLinkMouse::Unplug() {
+    std::lock_guard lock(mutex_);
+    if (!plugged_) {
+        return;
+    }
+    plugged_ = false;
+    reports_.reset();
+    if (cable_) {
+        cable_->Unplug();
+    } else if (receiver_) {
+        receiver_->Unplug();
+    } else {
+        UnplugBluetooth();
+    }
+}
+
+void EmulatedLinkMouse::PlugBluetooth() {
+    gatt_->AddMouse(bleMouse_);
+    hid_->Add(EmulatedInterface{bleInterface_, nullptr, nullptr, nullptr});
+}
+
+void EmulatedLinkMouse::UnplugBluetooth() {
+    hid_->Remove(bleInterface_.path);
+    gatt_->RemoveMouse(bleMouse_.address);
+}
+
+void EmulatedLinkMouse::SendEvent(std::uint8_t type, std::uint16_t value) {
+    if (cable_) {
+        cable_->SendEvent(type, value);
+    } else if (receiver_) {
+        receiver_->SendEvent(type, value);
+    } else {
+        gatt_->Notify(bleMouse_.address, {model_.tag, type, static_cast<std::uint8_t>(value & 0xFF),
+                                          static_cast<std::uint8_t>(value >> 8)});
+    }
+}
+
+void EmulatedLinkMouse::SendBatteryReport() {
+    const std::uint8_t status = cable_ ? kCharging : kOnBattery;
+    SendEvent(model_.batteryEventType,
+              static_cast<std::uint16_t>(status | kReportedBatteryPercent << 8));
+}
+
+} // namespace velqor::emulator

@@ -1,0 +1,59 @@
+#pragma once
+
+// A mouse of one model on one of its links, as the emulated hub offers it: on the cable, behind
+// a receiver of one of the three kinds, or on Bluetooth LE (its HID interface on the
+// FakeHidBackend, its vendor service on a FakeGattPlatform). While it is plugged in it reports
+// its battery every two seconds, charging on the cable, as the mice do.
+
+#include "emulator/EmulatedCableMouse.h"
+#include "emulator/EmulatedReceiver.h"
+#include "emulator/FakeGattPlatform.h"
+#include "emulator/FakeHidBackend.h"
+#include "emulator/Heartbeat.h"
+#include "model/ModelTable.h"
+#include "model/ReceiverTable.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace velqor::emulator {
+
+inline constexpr std::int64_t kBatteryReportPeriodMs = 2000;
+inline constexpr std::uint8_t kReportedBatteryPercent = 80;
+
+class EmulatedLinkMouse {
+public:
+    // gatt is needed on LINK_BLE only.
+    EmulatedLinkMouse(std::shared_ptr<FakeHidBackend> hid, std::shared_ptr<FakeGattPlatform> gatt,
+                      const ModelDescriptor& model, LinkKind link);
+    ~EmulatedLinkMouse();
+    EmulatedLinkMouse(const EmulatedLinkMouse&) = delete;
+    EmulatedLinkMouse& operator=(const EmulatedLinkMouse&) = delete;
+
+    // The mouse comes or goes on its link; the HID backend publishes each change.
+    void Plug();
+    void Unplug();
+
+private:
+    // An event [tag, type, value] of the mouse on its link; on Bluetooth LE it is notified only
+    // once the client configuration was written.
+    void SendEvent(std::uint8_t type, std::uint16_t value);
+    void SendBatteryReport();
+    void PlugBluetooth();
+    void UnplugBluetooth();
+
+    std::shared_ptr<FakeHidBackend> hid_;
+    std::shared_ptr<FakeGattPlatform> gatt_;
+    const ModelDescriptor& model_;
+    std::unique_ptr<EmulatedCableMouse> cable_;
+    std::unique_ptr<EmulatedReceiver> receiver_;
+    FakeBleMouse bleMouse_;
+    hid::DeviceInfo bleInterface_;
+
+    std::mutex mutex_; // guards plugged_ and reports_ for Plug and Unplug
+    bool plugged_ = false;
+    std::unique_ptr<Heartbeat> reports_;
+};
+
+} // namespace velqor::emulator
