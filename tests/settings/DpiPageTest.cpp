@@ -134,9 +134,11 @@ TEST_F(DpiPageTest, TheCurrentLevelStaysOnAndAnotherLevelCanBeSwitchedOff) {
 
 TEST_F(DpiPageTest, SliderMovesFollowAtOnceAndAreSentOnce500MsAfterTheLast) {
     OpenDpi(9);
+    std::int64_t lastMove = 0;
     for (int move = 1; move <= 5; ++move) {
         ASSERT_TRUE(dui::driver::Drag(Manager(), Row("slider_dpi_%1", 5), 10 * move, 0));
         EXPECT_EQ(Values()[4], Slider(5)->GetValue()) << move;
+        lastMove = clock.Now();
         Advance(100);
     }
     EXPECT_EQ(Current(), 4) << "a click on a level's slider makes it current";
@@ -148,6 +150,7 @@ TEST_F(DpiPageTest, SliderMovesFollowAtOnceAndAreSentOnce500MsAfterTheLast) {
     Advance(1);
     const auto fired = Timers(Descriptor().timers.dpiApply);
     ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].timeMs, lastMove + 500);
     EXPECT_EQ(Values()[4], last);
     EXPECT_EQ(Edit(5)->GetText(), QString::number(last * 50));
     EXPECT_EQ(Descriptor().TimerId(Descriptor().timers.dpiApply), 649u);

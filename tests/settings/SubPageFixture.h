@@ -21,14 +21,14 @@ public:
     };
 
     explicit MainWindowSpy(const win::Clock& clock)
-        : clock_(clock)
+        : clock(clock)
         , window(win::RegisterWindow(this)) {}
     ~MainWindowSpy() { win::UnregisterWindow(window); }
 
     win::LRESULT HandleWindowMessage(win::UINT message, win::WPARAM wParam, win::LPARAM) override {
         if (message == win::WM_TIMER)
             win::KillTimer(window, wParam);
-        log.push_back({clock_.Now(), message, wParam});
+        log.push_back({clock.Now(), message, wParam});
         return 0;
     }
     // The messages of one id (and wParam), in order.
@@ -41,10 +41,7 @@ public:
         return found;
     }
 
-private:
-    const win::Clock& clock_;
-
-public:
+    const win::Clock& clock;
     win::HWND window;
     std::vector<Logged> log;
 };
