@@ -92,6 +92,13 @@ struct ProfileDefaults {
     bool macroColorWhite;      // key macro colour of the profile defaults
 };
 
+// The fire-interval and easy-aim controls of the button page's mouse tab.
+enum class KeyParameterControls : std::uint8_t {
+    None,
+    FireEdit,    // an edit for the interval and a slider for the level, on rows of their own
+    BothSliders, // a slider for each
+};
+
 // What the button page's own writers use where the models differ.
 struct KeyPageDefaults {
     std::uint8_t restoreFireInterval; // key byte 8 written by the page's restore
@@ -102,6 +109,8 @@ struct KeyPageDefaults {
     bool sendsKeyParameters;         // fire interval and easy-aim level reach the mouse
     bool labelsShowParameters;       // fire and easy-aim labels show their values
     std::uint8_t easyAimTableParameter; // FunctionCodeTable parameter of FN_EASY_AIM
+    KeyParameterControls parameterControls;
+    bool hasKeyVibration; // the button page's three key-vibration options
 };
 
 // Limits of the macro editor and the macro pages where the models differ.
@@ -309,6 +318,10 @@ constexpr ModelDescriptor Describe(const Row& row) {
     d.keyPage.sendsKeyParameters = n >= 6;
     d.keyPage.labelsShowParameters = In(n, {6, 7, 8, 9, 11});
     d.keyPage.easyAimTableParameter = (n <= 5 || xy) ? 3 : 7;
+    d.keyPage.parameterControls = xy                        ? KeyParameterControls::BothSliders
+                                  : In(n, {6, 7, 8, 9}) ? KeyParameterControls::FireEdit
+                                                        : KeyParameterControls::None;
+    d.keyPage.hasKeyVibration = In(n, {2, 11});
 
     d.macroLimits.typedDelayMax = longDelays ? 60000 : 25000;
     d.macroLimits.recordedDelayCap = longDelays ? 60000 : 50000;

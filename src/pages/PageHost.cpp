@@ -80,6 +80,10 @@ void PageHost::Init() {
         if (subPage)
             subPage->mainWindow = mainWindow;
     }
+    if (keysPage_) {
+        keysPage_->hookTable = hookTable;
+        keysPage_->captureFlags = captureFlags;
+    }
 }
 
 void PageHost::BuildSkin() {
@@ -236,6 +240,8 @@ void PageHost::OnClick(dui::TNotifyUI& msg) {
     } else if (sender == btnReset_) {
         ResetCurrentProfile();
     } else if (sender == btnProfile_) {
+        if (keysPage_)
+            keysPage_->CloseCommandPanel();
         if (verProfile_)
             verProfile_->SetVisible(true);
     } else if (sender == btnProfileBack_ || sender == verProfileControl_) {
@@ -278,6 +284,8 @@ void PageHost::OnSelectChanged(dui::TNotifyUI& msg) {
     if (!msg.pSender || found == tabOptions_.end())
         return;
     const int index = static_cast<int>(found - tabOptions_.begin());
+    if (keysPage_)
+        keysPage_->CloseCommandPanel();
     if (index == kMacroTab) {
         if (tab_)
             tab_->SelectItem(kMacroTab);
@@ -339,8 +347,11 @@ void PageHost::OnTimer(win::UINT_PTR id) {
     else if (offset == timers.oledSave) {
         win::KillTimer(mainWindow, id);
         Save();
-    } else if (offset == timers.keyApply)
+    } else if (offset == timers.keyApply) {
         win::KillTimer(mainWindow, id);
+        if (keysPage_)
+            keysPage_->ApplyKeyAssignment();
+    }
 }
 
 void PageHost::OnMenuCommand(const QString& name) {

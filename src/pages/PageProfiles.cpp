@@ -222,6 +222,8 @@ void PageHost::ImportProfile() {
 }
 
 void PageHost::ResetCurrentProfile() {
+    if (keysPage_)
+        keysPage_->CloseCommandPanel();
     if (!link_ || !ShowMsgWnd(mainWindow, QStringLiteral("restore_text")))
         return;
     {

@@ -27,13 +27,6 @@ constexpr auto kCreators = AllCreators(std::make_index_sequence<kModelCount>());
 
 } // namespace
 
-void KeysPageUI::RefreshMacroDirectories(const MacroLibrary& library) {
-    macroList = &library;
-    directoryNames.clear();
-    for (const std::u16string& name : MacroDirectoryNames(library))
-        directoryNames << QString::fromStdU16String(name);
-}
-
 dui::CControlUI* CreateSubPage(const QString& className) {
     for (const ModelDescriptor& model : kModelTable) {
         for (int k = 0; k < kSubPageKindCount; ++k) {

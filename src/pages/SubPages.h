@@ -3,9 +3,10 @@
 // The settings, button and macro sub-pages of a device page, as the main window's skin makes
 // them from the tags "MS_<n>_DPI", "MS_<n>_Keys", "MS_<n>_Light", "MS_<n>_Performance",
 // "MS_<n>_Macro" and "MS_<n>_OLED". One class per kind serves every model (the button and
-// macro kinds so far with what the device page uses of them); the named types
+// macro kind so far with what the device page uses of it); the named types
 // CMS_<n>_DPIUI … only fix the kind and the model.
 
+#include "buttons/KeysPage.h"
 #include "model/MacroLibrary.h"
 #include "model/ModelTable.h"
 #include "model/ProfileRecord.h"
@@ -17,20 +18,6 @@
 #include <type_traits>
 
 namespace velqor {
-
-// The button sub-page as the device page uses it; the button assignment builds on it.
-class KeysPageUI : public SubPageUI {
-public:
-    using SubPageUI::SubPageUI;
-
-    // Shows the assignment of button slot 0 .. 17 of the current profile.
-    virtual void RefreshKeyLabel(int /*slot*/) {}
-    // Keeps the library and lists its directories again, in library order.
-    virtual void RefreshMacroDirectories(const MacroLibrary& library);
-
-    const MacroLibrary* macroList = nullptr;
-    QStringList directoryNames;
-};
 
 // The macro sub-page as the device page uses it: its library, its directories, the macro it
 // has open and the operations of its menus. The macro editor builds on it and brings the

@@ -5,8 +5,9 @@
 // (n - 1), {tab} (n + 1, the model's page in the device tab), {name} (display name),
 // {accent} (the model's colour), {oled} (1 with an OLED screen, else 0), {xy} (1 with
 // separate X and Y DPI, else 0), {dpiunits} (the model's DPI maximum in units of 50). Lines
-// between "<!--@if oled-->" (or "<!--@if xy-->") and "<!--@endif-->" stay only for the models
-// with that feature; lines between "<!--@each slot-->" and "<!--@end slot-->" are repeated for
+// between "<!--@if oled-->" (or "xy", "fireedit", "keybuzz") and "<!--@endif-->" stay only for
+// the models with that feature (an OLED page, X/Y DPI, the button page's fire-interval edit, its
+// key-vibration options); lines between "<!--@each slot-->" and "<!--@end slot-->" are repeated for
 // the nine program slots, {k} (1 … 9) their number, and those between "<!--@each level-->" and
 // "<!--@end level-->" for the eight DPI levels, {i} (1 … 8) their number.
 //
@@ -80,6 +81,11 @@ QString Substitute(QString text, const ModelDescriptor& model) {
         text = ExpandRepeat(text, repeat);
     text = KeepFeatureBlocks(std::move(text), QStringLiteral("oled"), model.hasOledPage);
     text = KeepFeatureBlocks(std::move(text), QStringLiteral("xy"), model.hasXyDpi);
+    text = KeepFeatureBlocks(std::move(text), QStringLiteral("fireedit"),
+                             model.keyPage.parameterControls ==
+                                 velqor::KeyParameterControls::FireEdit);
+    text = KeepFeatureBlocks(std::move(text), QStringLiteral("keybuzz"),
+                             model.keyPage.hasKeyVibration);
     const auto index = static_cast<std::size_t>(model.displayIndex);
     text.replace(QStringLiteral("{n}"), QString::number(model.number));
     text.replace(QStringLiteral("{index}"), QString::number(model.displayIndex));

@@ -1,0 +1,363 @@
+#include "buttons/KeysPage.h"
+
+#include "platform/dui/Button.h"
+#include "platform/dui/Container.h"
+#include "platform/dui/Edit.h"
+#include "platform/dui/Slider.h"
+#include "settings/SubPageFixture.h"
+
+#include <algorithm>
+
+namespace velqor::test {
+namespace {
+
+class KeysPageTest : public SubPageTest<KeysPageUI> {
+protected:
+    KeysPageUI& OpenKeys(int number = 9) {
+        OpenSubPage(number, "keys");
+        EXPECT_TRUE(Click(Name("option_keys")));
+        return *subPage;
+    }
+    QString Numbered(const char* suffix, int k) const { return Name(suffix) + QString::number(k); }
+    template <class F>
+    decltype(auto) Key(int slot, F&& f) {
+        return subPage->profile->Visit(
+            [&](auto& p) -> decltype(auto) { return f(p.keys[static_cast<std::size_t>(slot)]); });
+    }
+    std::uint8_t Code(int slot) {
+        return Key(slot, [](auto& k) { return k.functionCode; });
+    }
+    dui::CControlUI* SlotOption(int k) { return Find(Numbered("option_key_", k)); }
+    bool OpenSlot(int k) { return Click(Numbered("option_key_", k)); }
+    // Scrolls the row's list to it first, as a user does.
+    bool ChooseRow(const char* tab, int row) {
+        dui::driver::Layout(Manager());
+        if (dui::CControlUI* option = Find(Numbered(tab, row))) {
+            if (auto* list = dynamic_cast<dui::CContainerUI*>(option->GetParent()))
+                list->EnsureVisible(option->GetPos());
+        }
+        return Click(Numbered(tab, row));
+    }
+    bool Selected(const char* tab, int row) {
+        auto* option = Get<dui::COptionUI>(Numbered(tab, row));
+        return option && option->IsSelected();
+    }
+    bool Shown(const char* suffix) {
+        dui::CControlUI* control = Control(suffix);
+        return control && control->IsVisible();
+    }
+};
+
+TEST_F(KeysPageTest, ShowsTheSlotsOfTheProfileAndOpensAPanelOnTheSlotsFunction) {
+    OpenKeys(9);
+    EXPECT_EQ(SlotOption(1)->GetText(), Text("left_click_text"));
+    EXPECT_EQ(SlotOption(1)->GetToolTip(), Text("left_click_text"));
+    EXPECT_EQ(SlotOption(4)->GetText(), QString()) << "model 9's slot 4 holds code 52";
+    EXPECT_EQ(SlotOption(17)->GetText(), Text("scroll_up_text"));
+    EXPECT_FALSE(Shown("hor_key_command"));
+
+    ASSERT_TRUE(OpenSlot(2));
+    EXPECT_EQ(subPage->currentSlot, 1);
+    EXPECT_TRUE(Shown("hor_key_command"));
+    EXPECT_TRUE(Shown("mouse_enter_2"));
+    EXPECT_FALSE(Shown("mouse_normal_2"));
+    EXPECT_TRUE(Selected("option_mouse_command_", 2));
+    EXPECT_TRUE(Get<dui::COptionUI>(Numbered("option_key_function_", 1))->IsSelected());
+
+    // Code 52 has no row: the first row is marked and nothing is applied.
+    ASSERT_TRUE(OpenSlot(4));
+    EXPECT_TRUE(Selected("option_mouse_command_", 1));
+    EXPECT_EQ(Code(3), FN_CODE_52);
+    EXPECT_EQ(Requests(REQ_KEY_MAP), 0u);
+}
+
+TEST_F(KeysPageTest, ChoosingARowStoresAFreshRecordLabelsTheSlotAndSendsTheMap) {
+    OpenKeys(9);
+    Key(5, [](auto& k) {
+        k.usage = 9;
+        k.modifiers = 3;
+        k.loopCount = 7;
+    });
+    ASSERT_TRUE(OpenSlot(6));
+    ASSERT_TRUE(ChooseRow("option_mouse_command_", 3));
+    Key(5, [](const auto& k) {
+        EXPECT_EQ(k.functionCode, FN_WHEEL_CLICK);
+        EXPECT_EQ(k.functionGroup, FN_GROUP_MOUSE);
+        EXPECT_EQ(k.slot, 0);
+        EXPECT_EQ(k.usage, 0) << "the option reset clears the captured key";
+        EXPECT_EQ(k.modifiers, 0);
+        EXPECT_EQ(k.fireInterval, 1);
+        EXPECT_EQ(k.reserved9, 2);
+        EXPECT_EQ(k.loopCount, 1);
+        EXPECT_EQ(k.macroIndex, -1);
+        EXPECT_EQ(k.reserved1228, -1);
+        EXPECT_EQ(k.easyAimLevel, 8);
+        EXPECT_EQ(k.macroColor, kWhite);
+    });
+    EXPECT_EQ(SlotOption(6)->GetText(), Text("wheel_click_text"));
+    EXPECT_EQ(Requests(REQ_KEY_MAP), 1u);
+    EXPECT_TRUE(Shown("hor_key_command")) << "the panel stays open after an apply";
+
+    // Shortcut and multimedia rows, on slot 18 as on every other.
+    ASSERT_TRUE(OpenSlot(18));
+    ASSERT_TRUE(Click(Numbered("option_key_function_", 3)));
+    ASSERT_TRUE(ChooseRow("option_shortcut_", 16));
+    EXPECT_EQ(Code(17), FN_SCREEN_CAPTURE);
+    Key(17, [](const auto& k) { EXPECT_EQ(k.functionGroup, FN_GROUP_SHORTCUT); });
+    EXPECT_EQ(SlotOption(18)->GetText(), Text("screen_capture_text"));
+    ASSERT_TRUE(Click(Numbered("option_key_function_", 4)));
+    ASSERT_TRUE(ChooseRow("option_multimedia_", 9));
+    EXPECT_EQ(Code(17), FN_BROWSER_HOME);
+    EXPECT_EQ(Requests(REQ_KEY_MAP), 3u);
+    EXPECT_EQ(Requests(REQ_APPLY), 0u);
+
+    // Model 11 writes its own fire interval; model 2 clears the key vibration.
+    OpenKeys(2);
+    Key(4, [](auto& k) { k.keyVibration = 2; });
+    ASSERT_TRUE(OpenSlot(5));
+    EXPECT_TRUE(Selected("option_key_buzz_", 3));
+    ASSERT_TRUE(ChooseRow("option_mouse_command_", 6));
+    Key(4, [](const auto& k) {
+        EXPECT_EQ(k.functionCode, FN_DOUBLE_CLICK);
+        EXPECT_EQ(k.keyVibration, 0);
+        EXPECT_EQ(k.macroColor, kBlack);
+    });
+    ASSERT_TRUE(ChooseRow("option_key_buzz_", 2));
+    Key(4, [](const auto& k) {
+        EXPECT_EQ(k.keyVibration, 1);
+        EXPECT_EQ(k.functionCode, FN_DOUBLE_CLICK);
+    });
+    OpenKeys(11);
+    ASSERT_TRUE(OpenSlot(5));
+    ASSERT_TRUE(ChooseRow("option_mouse_command_", 7));
+    Key(4, [](const auto& k) { EXPECT_EQ(k.fireInterval, 2); });
+    EXPECT_TRUE(Shown("ver_fire_button"));
+    EXPECT_FALSE(Shown("ver_easy_aim"));
+}
+
+TEST_F(KeysPageTest, TheLastLeftClickCannotBeTakenAway) {
+    OpenKeys(9);
+    ASSERT_TRUE(OpenSlot(1));
+    QString message;
+    RunSteps({Warning(&message)});
+    ASSERT_TRUE(ChooseRow("option_mouse_command_", 2));
+    EXPECT_EQ(message, Text("one_click_text"));
+    EXPECT_EQ(Code(0), FN_LEFT_CLICK);
+    EXPECT_EQ(SlotOption(1)->GetText(), Text("left_click_text"));
+    EXPECT_TRUE(Selected("option_mouse_command_", 1)) << "the panel shows the stored function";
+    EXPECT_FALSE(Selected("option_mouse_command_", 2));
+    EXPECT_EQ(subPage->Edited([](const auto& k) { return k.functionCode; }), FN_LEFT_CLICK);
+    EXPECT_EQ(Requests(REQ_KEY_MAP), 0u);
+
+    // With a second left click, the first may go.
+    ASSERT_TRUE(OpenSlot(8));
+    ASSERT_TRUE(ChooseRow("option_mouse_command_", 1));
+    ASSERT_TRUE(OpenSlot(1));
+    ASSERT_TRUE(ChooseRow("option_mouse_command_", 2));
+    EXPECT_EQ(Code(0), FN_RIGHT_CLICK);
+    EXPECT_EQ(Code(7), FN_LEFT_CLICK);
+    EXPECT_EQ(Requests(REQ_KEY_MAP), 2u);
+}
+
+TEST_F(KeysPageTest, RestoreGivesEverySlotItsDefaultAndClosesThePanel) {
+    OpenKeys(9);
+    ASSERT_TRUE(OpenSlot(2));
+    ASSERT_TRUE(ChooseRow("option_mouse_command_", 16));
+    Key(20, [](auto& k) { k.functionCode = 9; });
+    ASSERT_TRUE(OpenSlot(5));
+    const std::size_t before = Requests(REQ_KEY_MAP);
+    ASSERT_TRUE(Click(Name("btn_restore_button")));
+    for (int slot = 0; slot < kKeySlots; ++slot) {
+        Key(slot, [&](const auto& k) {
+            EXPECT_EQ(k.slot, slot);
+            EXPECT_EQ(k.functionCode, Model(9).defaults.keyFunctions[slot]) << slot;
+            EXPECT_EQ(k.functionGroup, FN_GROUP_MOUSE);
+            EXPECT_EQ(k.fireInterval, 1);
+            EXPECT_EQ(k.macroColor, kWhite);
+        });
+    }
+    for (int slot = kKeySlots; slot < 24; ++slot) {
+        const bool zero = Key(slot, [](const auto& k) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&k);
+            return std::all_of(bytes, bytes + sizeof k, [](unsigned char b) { return b == 0; });
+        });
+        EXPECT_TRUE(zero) << slot;
+    }
+    EXPECT_EQ(SlotOption(2)->GetText(), Text("right_click_text"));
+    EXPECT_FALSE(Shown("hor_key_command"));
+    EXPECT_EQ(subPage->currentSlot, -1);
+    EXPECT_TRUE(Shown("mouse_normal_5"));
+    EXPECT_EQ(Requests(REQ_KEY_MAP), before + 1);
+
+    // Model 1 restores its own fire interval and colour.
+    OpenKeys(1);
+    ASSERT_TRUE(Click(Name("btn_restore_button")));
+    Key(3, [](const auto& k) {
+        EXPECT_EQ(k.fireInterval, 50);
+        EXPECT_EQ(k.macroColor, kBlack);
+        EXPECT_EQ(k.functionCode, FN_DPI_CYCLE);
+    });
+}
+
+TEST_F(KeysPageTest, ModifierBoxesMakeAKeyboardAssignment) {
+    OpenKeys(9);
+    ASSERT_TRUE(OpenSlot(5));
+    ASSERT_TRUE(Click(Numbered("option_key_function_", 2)));
+    EXPECT_EQ(Get<dui::CEditUI>(Name("edit_keyboard"))->GetText(), QString());
+    for (int j = 1; j <= 4; ++j)
+        EXPECT_FALSE(Get<dui::CCheckBoxUI>(Numbered("check_keyboard_", j))->GetCheck());
+    EXPECT_EQ(Code(4), FN_FORWARD) << "showing a tab changes nothing";
+    EXPECT_EQ(Requests(REQ_KEY_MAP), 0u);
+
+    ASSERT_TRUE(Click(Numbered("check_keyboard_", 1)));
+    ASSERT_TRUE(Click(Numbered("check_keyboard_", 3)));
+    Key(4, [](const auto& k) {
+        EXPECT_EQ(k.functionCode, FN_KEYBOARD_KEY);
+        EXPECT_EQ(k.functionGroup, FN_GROUP_KEYBOARD);
+        EXPECT_EQ(k.modifiers, KEY_MOD_CTRL | KEY_MOD_ALT);
+        EXPECT_EQ(k.usage, 0);
+    });
+    EXPECT_EQ(SlotOption(5)->GetText(),
+              Text("keyboard_ctrl_text") + "+" + Text("keyboard_alt_text") + "+");
+    EXPECT_EQ(Requests(REQ_KEY_MAP), 2u);
+    EXPECT_FALSE(Selected("option_mouse_command_", 4)) << "a key assignment marks no row";
+
+    // Opening the slot again shows the boxes as stored.
+    ASSERT_TRUE(OpenSlot(1));
+    ASSERT_TRUE(OpenSlot(5));
+    EXPECT_TRUE(Get<dui::CCheckBoxUI>(Numbered("check_keyboard_", 3))->GetCheck());
+    EXPECT_FALSE(Get<dui::CCheckBoxUI>(Numbered("check_keyboard_", 2))->GetCheck());
+    EXPECT_EQ(subPage->modifierStates, (std::array<std::uint8_t, 4>{1, 0, 1, 0}));
+}
+
+TEST_F(KeysPageTest, FireIntervalEditOfModel9) {
+    OpenKeys(9);
+    ASSERT_TRUE(OpenSlot(6));
+    EXPECT_FALSE(Shown("hor_fire_key"));
+    ASSERT_TRUE(ChooseRow("option_mouse_command_", 7));
+    EXPECT_TRUE(Shown("hor_fire_key"));
+    EXPECT_EQ(SlotOption(6)->GetText(), Text("fire_button_text") + "-10 MS");
+    ASSERT_TRUE(ChooseRow("option_mouse_command_", 14));
+    EXPECT_FALSE(Shown("hor_fire_key"));
+    ASSERT_TRUE(ChooseRow("option_mouse_command_", 7));
+
+    auto* edit = Get<dui::CEditUI>(Name("edit_fire_delay"));
+    struct Case {
+        const char* typed;
+        const char* shown;     // after typing
+        const char* committed; // after leaving the edit
+        std::uint8_t stored;
+    };
+    const Case cases[] = {{"1a", "1", "1", 1},
+                          {"15", "10", "10", 10},
+                          {"0", "0", "1", 1},
+                          {"", "", "1", 1},
+                          {"7", "7", "7", 7}};
+    for (const Case& c : cases) {
+        edit->SetText(QString());
+        dui::driver::Type(Manager(), Name("edit_fire_delay"), QLatin1String(c.typed));
+        EXPECT_EQ(edit->GetText(), QLatin1String(c.shown)) << c.typed;
+        const std::size_t before = Requests(REQ_KEY_MAP);
+        dui::driver::PressKey(Manager(), Qt::Key_Return);
+        EXPECT_EQ(edit->GetText(), QLatin1String(c.committed)) << c.typed;
+        Key(5, [&](const auto& k) { EXPECT_EQ(k.fireInterval, c.stored) << c.typed; });
+        EXPECT_GT(Requests(REQ_KEY_MAP), before) << c.typed;
+    }
+    EXPECT_EQ(SlotOption(6)->GetText(), Text("fire_button_text") + "-70 MS");
+
+    // The interval applies whatever the slot holds.
+    ASSERT_TRUE(ChooseRow("option_mouse_command_", 2));
+    edit->SetText(QStringLiteral("4"));
+    Manager().SendNotify(edit, QLatin1String(dui::DUI_MSGTYPE_KILLFOCUS));
+    Key(5, [](const auto& k) {
+        EXPECT_EQ(k.functionCode, FN_RIGHT_CLICK);
+        EXPECT_EQ(k.fireInterval, 4);
+    });
+}
+
+TEST_F(KeysPageTest, EasyAimSliderAppliesOnceAfterTheLastRelease) {
+    OpenKeys(9);
+    Key(6, [](auto& k) {
+        k.functionCode = FN_EASY_AIM;
+        k.easyAimLevel = 5;
+    });
+    ASSERT_TRUE(OpenSlot(7));
+    EXPECT_TRUE(Shown("hor_easy_aim"));
+    auto* slider = Get<dui::CSliderUI>(Name("slider_easy_aim"));
+    EXPECT_EQ(slider->GetValue(), 5);
+    EXPECT_EQ(slider->GetText(), "250");
+
+    for (int value = 10; value < 15; ++value) {
+        slider->SetValue(value);
+        Manager().SendNotify(slider, QLatin1String(dui::DUI_MSGTYPE_VALUECHANGED));
+        Advance(100);
+    }
+    Advance(399);
+    EXPECT_TRUE(Timers(Model(9).timers.keyApply).empty());
+    Advance(1);
+    ASSERT_EQ(Timers(Model(9).timers.keyApply).size(), 1u);
+    EXPECT_EQ(Requests(REQ_KEY_MAP), 0u) << "nothing is stored before the timer";
+    EXPECT_EQ(Key(6, [](const auto& k) { return k.easyAimLevel; }), 5);
+    Page().OnTimer(Model(9).TimerId(Model(9).timers.keyApply));
+    EXPECT_EQ(Key(6, [](const auto& k) { return k.easyAimLevel; }), 14);
+    EXPECT_EQ(SlotOption(7)->GetText(), Text("easy_aim_text") + "-700");
+    EXPECT_EQ(Requests(REQ_KEY_MAP), 1u);
+}
+
+TEST_F(KeysPageTest, HoverPicturesAndCaptureBytes) {
+    OpenKeys(9);
+    CaptureFlags& flags = *subPage->captureFlags;
+    std::fill(std::begin(flags.bytes), std::end(flags.bytes), std::uint8_t{1});
+    ASSERT_TRUE(OpenSlot(2));
+    EXPECT_TRUE(std::all_of(std::begin(flags.bytes), std::end(flags.bytes), [](std::uint8_t b) {
+        return b == 0;
+    })) << "selecting a slot ends every capture";
+
+    ASSERT_TRUE(dui::driver::Hover(Manager(), Numbered("option_key_", 3)));
+    EXPECT_TRUE(Shown("mouse_enter_3"));
+    ASSERT_TRUE(dui::driver::Hover(Manager(), Numbered("option_key_", 4)));
+    EXPECT_FALSE(Shown("mouse_enter_3"));
+    EXPECT_TRUE(Shown("mouse_normal_3"));
+    ASSERT_TRUE(dui::driver::Hover(Manager(), Numbered("option_key_", 2)));
+    ASSERT_TRUE(dui::driver::Hover(Manager(), Numbered("option_key_", 5)));
+    EXPECT_TRUE(Shown("mouse_enter_2")) << "the open slot keeps its picture";
+
+    // Closing ends this page's key capture only.
+    flags.bytes[24] = 1;
+    flags.bytes[25] = 1;
+    ASSERT_TRUE(Click(Name("btn_cancel_command")));
+    EXPECT_EQ(flags.bytes[24], 0);
+    EXPECT_EQ(flags.bytes[25], 1);
+    EXPECT_FALSE(Shown("hor_key_command"));
+    EXPECT_FALSE(Shown("mouse_enter_2"));
+    EXPECT_EQ(Requests(REQ_KEY_MAP), 0u);
+}
+
+TEST_F(KeysPageTest, AMarkedRowIsScrolledIntoView) {
+    OpenKeys(9);
+    Key(4, [](auto& k) {
+        k.functionCode = FN_MY_COMPUTER;
+        k.functionGroup = FN_GROUP_MEDIA;
+    });
+    Key(5, [](auto& k) {
+        k.functionCode = FN_MEDIA_STOP;
+        k.functionGroup = FN_GROUP_MEDIA;
+    });
+    ASSERT_TRUE(OpenSlot(5));
+    dui::driver::Layout(Manager());
+    auto* list = Get<dui::CContainerUI>(Name("ver_multimedia_command"));
+    dui::CControlUI* last = Find(Numbered("option_multimedia_", 18));
+    ASSERT_GT(list->GetScrollRange(), 0) << "the list must be longer than its view";
+    EXPECT_TRUE(Selected("option_multimedia_", 18));
+    EXPECT_EQ(last->GetPos().bottom(), list->GetPos().bottom());
+
+    ASSERT_TRUE(OpenSlot(6));
+    dui::driver::Layout(Manager());
+    EXPECT_EQ(list->GetScrollPos(), 0);
+    EXPECT_TRUE(Selected("option_multimedia_", 3));
+    ASSERT_TRUE(
+        dui::driver::GrabToPng(*window, QStringLiteral(VELQOR_TEST_OUTPUT_DIR "/keys_page_9.png")));
+}
+
+} // namespace
+} // namespace velqor::test
