@@ -201,6 +201,10 @@ void KeysPageUI::RestoreDefaults() {
     PostRequest(REQ_KEY_MAP);
 }
 
+std::uint8_t* KeysPageUI::KeyCaptureByte() {
+    return captureFlags ? &captureFlags->bytes[3 * Model().displayIndex] : nullptr;
+}
+
 void KeysPageUI::ClearCaptureFlags() {
     if (captureFlags)
         std::memset(captureFlags->bytes, 0, sizeof captureFlags->bytes);
@@ -321,8 +325,8 @@ void KeysPageUI::CloseCommandPanel() {
     if (hookTable && hookTable->removehook)
         hookTable->removehook();
     // Key capture ends with the panel: a byte left set would route other hooked keys here.
-    if (captureFlags)
-        captureFlags->bytes[3 * Model().displayIndex] = 0;
+    if (std::uint8_t* capture = KeyCaptureByte())
+        *capture = 0;
     Show(commandPanel_, false);
     currentSlot = -1;
 }
@@ -493,7 +497,12 @@ void KeysPageUI::OnNotify(dui::TNotifyUI& msg) {
         return;
     dui::CControlUI* sender = msg.pSender;
     const bool fireEdit = fireEdit_ && sender == fireEdit_;
-    if (Is(msg, dui::DUI_MSGTYPE_SELECTCHANGED)) {
+    const bool keyEdit = keyboardEdit_ && sender == keyboardEdit_;
+    if (keyEdit && Is(msg, dui::DUI_MSGTYPE_SETFOCUS)) {
+        StartKeyCapture();
+    } else if (keyEdit && Is(msg, dui::DUI_MSGTYPE_KILLFOCUS)) {
+        StopKeyCapture();
+    } else if (Is(msg, dui::DUI_MSGTYPE_SELECTCHANGED)) {
         OnSelectChanged(msg);
     } else if (Is(msg, dui::DUI_MSGTYPE_CLICK)) {
         OnClick(sender);
@@ -580,6 +589,41 @@ void KeysPageUI::OnHover(dui::CControlUI* sender, bool entered) {
             ShowSlotPicture(i, entered);
         return;
     }
+}
+
+void KeysPageUI::StartKeyCapture() {
+    if (std::uint8_t* capture = KeyCaptureByte())
+        *capture = 1;
+    if (hookTable && hookTable->installhook)
+        hookTable->installhook(mainWindow);
+    if (hookTable && hookTable->enablehook)
+        hookTable->enablehook(1);
+}
+
+void KeysPageUI::StopKeyCapture() {
+    if (hookTable && hookTable->removehook)
+        hookTable->removehook();
+    if (hookTable && hookTable->enablehook)
+        hookTable->enablehook(0);
+    // Cleared at once, so that another model's captured keys never reach this slot.
+    if (std::uint8_t* capture = KeyCaptureByte())
+        *capture = 0;
+}
+
+void KeysPageUI::CaptureKey(std::int32_t virtualKey) {
+    if (currentSlot < 0 || currentSlot >= kKeySlots)
+        return;
+    std::int32_t usage = 0;
+    if (!VirtualKeyToHidUsage(virtualKey, usage, ProgramKeyboardLayout()))
+        usage = 0;
+    Edited([usage](auto& key) {
+        key.functionCode = FN_KEYBOARD_KEY;
+        key.functionGroup = FN_GROUP_KEYBOARD;
+        key.usage = static_cast<std::uint8_t>(usage);
+    });
+    if (keyboardEdit_)
+        keyboardEdit_->SetText(UsageName(usage & 0xFF));
+    ApplyKeyAssignment();
 }
 
 void KeysPageUI::CommitFireInterval() {

@@ -55,6 +55,8 @@ public:
     // Stores the edited assignment into the open slot and sends it; refused (with a warning)
     // when no slot would hold a left click.
     void ApplyKeyAssignment();
+    // A hooked key event while this page captures keys: the open slot gets the key.
+    void CaptureKey(std::int32_t virtualKey);
     // Select the tab's 0-based row and scroll its list until the row is in view.
     void ScrollMouseOptionIntoView(int row);
     void ScrollShortcutOptionIntoView(int row);
@@ -96,6 +98,8 @@ private:
     void OnModifierCheck(dui::CControlUI* sender);
     void OnHover(dui::CControlUI* sender, bool entered);
     void OnSlider(dui::CControlUI* sender, bool released);
+    void StartKeyCapture();
+    void StopKeyCapture();
     void CommitFireInterval();
     void FilterFireInterval();
     // A row of a tab was chosen: the slot gets the row's code with a fresh record.
@@ -108,6 +112,7 @@ private:
     void ShowParameterRows();
     void ShowParameterValues();
     void ClearCaptureFlags();
+    std::uint8_t* KeyCaptureByte();
     bool KeepsLeftClick();
     std::uint8_t EditedCode();
 

@@ -389,7 +389,13 @@ void PageHost::OnMenuCommand(const QString& name) {
         RenameProfile();
 }
 
-void PageHost::OnHookInput(win::WPARAM, win::LPARAM) {}
+void PageHost::OnHookInput(win::WPARAM wParam, win::LPARAM) {
+    if (!captureFlags)
+        return;
+    const std::uint8_t* bytes = &captureFlags->bytes[3 * model_.displayIndex];
+    if (bytes[0] == 1 && keysPage_)
+        keysPage_->CaptureKey(static_cast<std::int32_t>(wParam));
+}
 
 void PageHost::RefreshSubPages() {
     RefreshFromProfile();

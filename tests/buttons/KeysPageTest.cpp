@@ -4,6 +4,7 @@
 #include "platform/dui/Container.h"
 #include "platform/dui/Edit.h"
 #include "platform/dui/Slider.h"
+#include "platform/hook/HookMessages.h"
 #include "settings/SubPageFixture.h"
 
 #include <algorithm>
@@ -331,6 +332,67 @@ TEST_F(KeysPageTest, HoverPicturesAndCaptureBytes) {
     EXPECT_FALSE(Shown("hor_key_command"));
     EXPECT_FALSE(Shown("mouse_enter_2"));
     EXPECT_EQ(Requests(REQ_KEY_MAP), 0u);
+}
+
+TEST_F(KeysPageTest, AMacroAssignmentWithoutAValidMacroIsNotStored) {
+    OpenKeys(9);
+    ASSERT_TRUE(OpenSlot(5));
+    subPage->Edited([](auto& k) {
+        k.functionGroup = FN_GROUP_MACRO;
+        k.macroIndex = -1;
+    });
+    ASSERT_TRUE(Click(Name("btn_apply_command")));
+    EXPECT_EQ(Code(4), FN_FORWARD);
+    EXPECT_EQ(Requests(REQ_APPLY), 0u);
+    EXPECT_EQ(Requests(REQ_KEY_MAP), 0u);
+    EXPECT_FALSE(Shown("hor_key_command"));
+}
+
+TEST_F(KeysPageTest, HookedKeysAreAssignedWhileTheKeyEditHasTheFocus) {
+    constexpr win::WPARAM kF1 = 0x70;
+    constexpr win::WPARAM kNoKey = 0x07;
+    OpenKeys(9);
+    CaptureFlags& flags = *subPage->captureFlags;
+    ASSERT_TRUE(OpenSlot(5));
+    ASSERT_TRUE(Click(Numbered("option_key_function_", 2)));
+    ASSERT_TRUE(Click(Numbered("check_keyboard_", 1)));
+    ASSERT_TRUE(Click(Name("edit_keyboard")));
+    EXPECT_EQ(flags.bytes[24], 1);
+
+    // A press and a release: two applies.
+    Post(hook::WM_HOOK_INPUT, kF1, 0);
+    Post(hook::WM_HOOK_INPUT, kF1, 1);
+    QCoreApplication::processEvents();
+    Key(4, [](const auto& k) {
+        EXPECT_EQ(k.functionCode, FN_KEYBOARD_KEY);
+        EXPECT_EQ(k.functionGroup, FN_GROUP_KEYBOARD);
+        EXPECT_EQ(k.usage, 0x3A);
+        EXPECT_EQ(k.modifiers, KEY_MOD_CTRL);
+    });
+    EXPECT_EQ(Get<dui::CEditUI>(Name("edit_keyboard"))->GetText(), Text("key_F1"));
+    EXPECT_EQ(SlotOption(5)->GetText(), Text("keyboard_ctrl_text") + "+" + Text("key_F1"));
+    EXPECT_EQ(Requests(REQ_KEY_MAP), 3u);
+
+    Post(hook::WM_HOOK_INPUT, kNoKey, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Key(4, [](const auto& k) { return k.usage; }), 0);
+    EXPECT_EQ(Get<dui::CEditUI>(Name("edit_keyboard"))->GetText(), QString());
+
+    // Once the edit loses the focus, another model's captured keys do not reach this slot.
+    Manager().SendNotify(Control("edit_keyboard"), QLatin1String(dui::DUI_MSGTYPE_KILLFOCUS));
+    EXPECT_EQ(flags.bytes[24], 0);
+    flags.bytes[21] = 1;
+    const std::size_t before = Requests(REQ_KEY_MAP);
+    Post(hook::WM_HOOK_INPUT, kF1, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Key(4, [](const auto& k) { return k.usage; }), 0);
+    EXPECT_EQ(Requests(REQ_KEY_MAP), before);
+
+    // Another tab ends capture and clears every byte.
+    ASSERT_TRUE(Click(Name("edit_keyboard")));
+    ASSERT_TRUE(Click(Numbered("option_key_function_", 1)));
+    EXPECT_EQ(flags.bytes[24], 0);
+    EXPECT_EQ(flags.bytes[21], 0);
 }
 
 TEST_F(KeysPageTest, AMarkedRowIsScrolledIntoView) {
