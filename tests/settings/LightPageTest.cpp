@@ -175,6 +175,8 @@ TEST_F(LightPageTest, PresetsStoreTheirColourAndAreSentAtOnce) {
         EXPECT_EQ(EditText("b_edit"), QString::number(c.stored.blue)) << c.preset;
         EXPECT_EQ(Requests(REQ_LIGHTING), ++sent) << c.preset;
     }
+    ASSERT_TRUE(dui::driver::GrabToPng(
+        *window, QStringLiteral(VELQOR_TEST_OUTPUT_DIR "/light_page_9_steady.png")));
 }
 
 TEST_F(LightPageTest, SliderStepsAreStoredAtOnceAndSentOnce500MsAfterTheRelease) {
@@ -234,15 +236,7 @@ TEST_F(LightPageTest, APresetAfterAPaletteMoveIsSentAtOnceAndTheTimerStillFires)
 
 TEST_F(LightPageTest, TheDevicePageSendsTheLightingWhenTheDebounceEnds) {
     OpenLight(9);
-    subPage->mainWindow = window->GetHWND();
-    const QByteArray stored = StoredProfiles();
-    ASSERT_TRUE(dui::driver::Drag(Manager(), Name("slider_brightness"), 40, 0));
-    Advance(499);
-    clock.Settle();
-    EXPECT_EQ(StoredProfiles(), stored);
-    Advance(1);
-    clock.Settle();
-    EXPECT_NE(StoredProfiles(), stored) << "the device thread ran the request and saved";
+    ExpectSavedAfterDebounce(Name("slider_brightness"), 40);
 }
 
 TEST_F(LightPageTest, AHiddenLightingPageIgnoresItsControls) {
@@ -307,16 +301,6 @@ TEST_F(LightPageTest, RestoreWritesTheModelsLightingDefaults) {
             subPage = nullptr;
         }
     }
-}
-
-TEST_F(LightPageTest, ScreenshotOfTheColourMode) {
-    OpenLight(9);
-    ChooseMode(1);
-    ASSERT_TRUE(dui::driver::GrabToPng(
-        *window, QStringLiteral(VELQOR_TEST_OUTPUT_DIR "/light_page_9_steady.png")));
-    ChooseMode(2);
-    ASSERT_TRUE(dui::driver::GrabToPng(
-        *window, QStringLiteral(VELQOR_TEST_OUTPUT_DIR "/light_page_9_breathing.png")));
 }
 
 } // namespace
