@@ -427,4 +427,10 @@ void PageHost::SelectDpiLevel(std::int32_t level) {
         dpi->SelectLevelOption(level);
 }
 
+void PageHost::ShowLightSections() {
+    if (auto* light =
+            dynamic_cast<LightPageUI*>(subPages_[static_cast<std::size_t>(SubPageKind::Light)]))
+        light->ShowSectionsForMode();
+}
+
 } // namespace velqor

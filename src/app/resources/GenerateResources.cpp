@@ -9,7 +9,8 @@
 // the models with that feature (an OLED page, X/Y DPI, the button page's fire-interval edit, its
 // key-vibration options); lines between "<!--@each slot-->" and "<!--@end slot-->" are repeated for
 // the nine program slots, {k} (1 … 9) their number, and those between "<!--@each level-->" and
-// "<!--@end level-->" for the eight DPI levels, {i} (1 … 8) their number.
+// "<!--@end level-->" for the eight DPI levels, {i} (1 … 8) their number, and those between
+// "<!--@each preset-->" and "<!--@end preset-->" for the thirteen preset light colours, {p}.
 //
 // Usage: velqor-resources <source folder> <output folder>
 
@@ -60,7 +61,8 @@ struct Repeat {
     const char* placeholder;
     int count;
 };
-constexpr Repeat kRepeats[] = {{"slot", "{k}", 9}, {"level", "{i}", velqor::kDpiLevelCount}};
+constexpr Repeat kRepeats[] = {
+    {"slot", "{k}", 9}, {"level", "{i}", velqor::kDpiLevelCount}, {"preset", "{p}", 13}};
 
 QString ExpandRepeat(const QString& text, const Repeat& repeat) {
     const QString beginMark = QStringLiteral("<!--@each %1-->").arg(QLatin1String(repeat.name));
