@@ -134,6 +134,9 @@ TEST_F(KeysPageTest, ChoosingARowStoresAFreshRecordLabelsTheSlotAndSendsTheMap) 
     Key(4, [](const auto& k) { EXPECT_EQ(k.fireInterval, 2); });
     EXPECT_TRUE(Shown("ver_fire_button"));
     EXPECT_FALSE(Shown("ver_easy_aim"));
+    EXPECT_EQ(Get<dui::CSliderUI>(Name("slider_fire_button"))->GetText(), "20");
+    ASSERT_TRUE(dui::driver::GrabToPng(*window,
+                                       QStringLiteral(VELQOR_TEST_OUTPUT_DIR "/keys_page_11.png")));
 }
 
 TEST_F(KeysPageTest, TheLastLeftClickCannotBeTakenAway) {
