@@ -54,36 +54,36 @@ bool IsMacroCode(std::uint8_t code) {
     return code == FN_MACRO || code == FN_LEFT_MACRO;
 }
 
-// A whole fresh record: what choosing a row of the mouse, shortcut or multimedia tab writes.
+// A whole record written afresh: zeroes with the fields every writer of whole records sets.
 template <class Key>
-void WriteOptionReset(Key& key, const ModelDescriptor& model, FunctionGroup group,
-                      std::uint8_t code) {
+void WriteFreshKey(Key& key, std::size_t slot, std::uint8_t code, FunctionGroup group,
+                   std::uint8_t fireInterval, bool whiteMacroColor) {
     key = Key{};
+    key.slot = static_cast<std::uint8_t>(slot);
     key.functionCode = code;
     key.functionGroup = group;
     key.macroIndex = -1;
     key.reserved1228 = -1;
-    key.fireInterval = model.keyPage.optionFireInterval;
+    key.fireInterval = fireInterval;
     key.reserved9 = 2;
     key.loopCount = 1;
     key.easyAimLevel = kDefaultEasyAimLevel;
-    key.macroColor = model.keyPage.optionMacroColorWhite ? kWhite : kBlack;
+    key.macroColor = whiteMacroColor ? kWhite : kBlack;
+}
+
+// What choosing a row of the mouse, shortcut or multimedia tab writes.
+template <class Key>
+void WriteOptionReset(Key& key, const ModelDescriptor& model, FunctionGroup group,
+                      std::uint8_t code) {
+    WriteFreshKey(key, 0, code, group, model.keyPage.optionFireInterval,
+                  model.keyPage.optionMacroColorWhite);
 }
 
 // The restore's record of slot 0 .. 17.
 template <class Key>
 void WriteRestoredKey(Key& key, std::size_t slot, const ModelDescriptor& model) {
-    key = Key{};
-    key.slot = static_cast<std::uint8_t>(slot);
-    key.functionCode = model.defaults.keyFunctions[slot];
-    key.functionGroup = FN_GROUP_MOUSE;
-    key.macroIndex = -1;
-    key.reserved1228 = -1;
-    key.fireInterval = model.keyPage.restoreFireInterval;
-    key.reserved9 = 2;
-    key.loopCount = 1;
-    key.easyAimLevel = kDefaultEasyAimLevel;
-    key.macroColor = model.keyPage.restoreMacroColorWhite ? kWhite : kBlack;
+    WriteFreshKey(key, slot, model.defaults.keyFunctions[slot], FN_GROUP_MOUSE,
+                  model.keyPage.restoreFireInterval, model.keyPage.restoreMacroColorWhite);
 }
 
 std::variant<KeyAssignment, KeyAssignmentXy> FreshEditedKey(const ModelDescriptor& model) {
