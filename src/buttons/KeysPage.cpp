@@ -10,6 +10,7 @@
 #include "platform/dui/Button.h"
 #include "platform/dui/Container.h"
 #include "platform/dui/Edit.h"
+#include "platform/dui/List.h"
 #include "platform/dui/PaintManager.h"
 #include "platform/dui/ResourceManager.h"
 #include "platform/dui/Slider.h"
@@ -139,6 +140,20 @@ void KeysPageUI::FindControls() {
     cancelButton_ = FindNamed(QStringLiteral("btn_cancel_command"));
     restoreButton_ = FindNamed(QStringLiteral("btn_restore_button"));
     keyboardEdit_ = FindNamed<dui::CEditUI>(QStringLiteral("edit_keyboard"));
+    directoryCombo_ = FindNamed<dui::CComboUI>(QStringLiteral("combo_select_macro"));
+    macroRows_ = FindNamed<dui::CListUI>(QStringLiteral("list_select_macro"));
+    repeatRows_.clear();
+    for (int r = 1; r <= Model().keyPage.repeatModeCount; ++r)
+        repeatRows_.push_back(FindNamed<dui::COptionUI>(numbered("option_repeat_mode_%d", r)));
+    loopEdit_ = FindNamed<dui::CEditUI>(QStringLiteral("edit_loop_time"));
+    leftMacroBox_ = FindNamed<dui::CCheckBoxUI>(QStringLiteral("check_left_macro"));
+    if (Model().keyPage.hasLeftMacroVibration) {
+        leftMacroRow_ = FindNamed(QStringLiteral("hor_left_macro"));
+        leftMacroVibrationBox_ =
+            FindNamed<dui::CCheckBoxUI>(QStringLiteral("check_left_macro_buzz"));
+    }
+    if (Model().keyPage.macroColourButton != MacroColourButton::None)
+        colourButton_ = FindNamed(QStringLiteral("btn_macro_color"));
     switch (Model().keyPage.parameterControls) {
     case KeyParameterControls::FireEdit:
         fireRow_ = FindNamed(QStringLiteral("hor_fire_key"));
@@ -176,13 +191,6 @@ void KeysPageUI::RefreshKeyLabel(int slot) {
     option->SetResourceText(label.isTextKey);
     option->SetText(label.text);
     option->SetToolTip(label.text);
-}
-
-void KeysPageUI::RefreshMacroDirectories(const MacroLibrary& library) {
-    macroList = &library;
-    directoryNames.clear();
-    for (const std::u16string& name : MacroDirectoryNames(library))
-        directoryNames << QString::fromStdU16String(name);
 }
 
 void KeysPageUI::RestoreDefaults() {
@@ -307,7 +315,7 @@ void KeysPageUI::SelectKey(int slot) {
         break;
     case FN_GROUP_MACRO:
         openTab(4);
-        leftMacroChecked = code == FN_LEFT_MACRO;
+        ShowBoundMacro();
         break;
     default:
         break;
@@ -378,6 +386,10 @@ void KeysPageUI::ShowFunctionTab(int tab) {
             MarkRow(MultimediaRows, GetMultimediaOptionIndex(code), false);
         break;
     default:
+        if (group == FN_GROUP_MACRO)
+            ShowBoundMacro();
+        else
+            ClearMacroPanel();
         break;
     }
 }
@@ -498,6 +510,8 @@ void KeysPageUI::OnNotify(dui::TNotifyUI& msg) {
     dui::CControlUI* sender = msg.pSender;
     const bool fireEdit = fireEdit_ && sender == fireEdit_;
     const bool keyEdit = keyboardEdit_ && sender == keyboardEdit_;
+    const bool loopEdit = loopEdit_ && sender == loopEdit_;
+    const bool filtered = Model().keyPage.parameterControls == KeyParameterControls::FireEdit;
     if (keyEdit && Is(msg, dui::DUI_MSGTYPE_SETFOCUS)) {
         StartKeyCapture();
     } else if (keyEdit && Is(msg, dui::DUI_MSGTYPE_KILLFOCUS)) {
@@ -507,13 +521,20 @@ void KeysPageUI::OnNotify(dui::TNotifyUI& msg) {
     } else if (Is(msg, dui::DUI_MSGTYPE_CLICK)) {
         OnClick(sender);
     } else if (Is(msg, dui::DUI_MSGTYPE_CHECKCLICK)) {
-        OnModifierCheck(sender);
-    } else if (Is(msg, dui::DUI_MSGTYPE_KILLFOCUS) || Is(msg, dui::DUI_MSGTYPE_RETURN)) {
+        OnCheckClick(sender);
+    } else if (Is(msg, dui::DUI_MSGTYPE_KILLFOCUS) ||
+               (filtered && Is(msg, dui::DUI_MSGTYPE_RETURN))) {
         if (fireEdit)
             CommitFireInterval();
+        else if (loopEdit)
+            CommitLoopCount();
     } else if (Is(msg, dui::DUI_MSGTYPE_TEXTCHANGED)) {
         if (fireEdit)
             FilterFireInterval();
+        else if (loopEdit && filtered)
+            FilterLoopCount();
+    } else if (Is(msg, dui::DUI_MSGTYPE_ITEMSELECT)) {
+        OnItemSelect(msg);
     } else if (Is(msg, dui::DUI_MSGTYPE_VALUECHANGED)) {
         OnSlider(sender, true);
     } else if (Is(msg, dui::DUI_MSGTYPE_VALUECHANGED_MOVE)) {
@@ -533,6 +554,8 @@ void KeysPageUI::OnClick(dui::CControlUI* sender) {
         CloseCommandPanel();
     } else if (sender == restoreButton_) {
         RestoreDefaults();
+    } else if (colourButton_ && sender == colourButton_) {
+        PickMacroColour();
     }
 }
 
@@ -558,13 +581,27 @@ void KeysPageUI::OnSelectChanged(dui::TNotifyUI& msg) {
             return;
         }
     }
+    if (const int mode = indexIn(repeatRows_); mode >= 0) {
+        Edited([mode](auto& key) { key.repeatMode = mode; });
+        if (IsMacroBound())
+            ApplyKeyAssignment();
+        return;
+    }
     if (const int vibration = indexIn(vibrationRows_); vibration >= 0) {
         Edited([vibration](auto& key) { key.keyVibration = static_cast<std::uint8_t>(vibration); });
         ApplyKeyAssignment();
     }
 }
 
-void KeysPageUI::OnModifierCheck(dui::CControlUI* sender) {
+void KeysPageUI::OnCheckClick(dui::CControlUI* sender) {
+    if (leftMacroBox_ && sender == leftMacroBox_) {
+        OnLeftMacroCheck();
+        return;
+    }
+    if (leftMacroVibrationBox_ && sender == leftMacroVibrationBox_) {
+        OnLeftMacroVibrationCheck();
+        return;
+    }
     const auto found = std::find(modifierBoxes_.begin(), modifierBoxes_.end(), sender);
     if (found == modifierBoxes_.end())
         return;

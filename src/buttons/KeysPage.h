@@ -23,6 +23,8 @@ namespace velqor {
 
 namespace dui {
 class CCheckBoxUI;
+class CComboUI;
+class CListUI;
 class CContainerUI;
 class CEditUI;
 class COptionUI;
@@ -55,6 +57,10 @@ public:
     // Stores the edited assignment into the open slot and sends it; refused (with a warning)
     // when no slot would hold a left click.
     void ApplyKeyAssignment();
+    // The macros of the directory (compared without regard to case) into the macro list.
+    void RefreshMacroList(const QString& directory);
+    // Selects the macro's directory and the macro itself, without applying anything.
+    void SelectBoundMacro(int index);
     // A hooked key event while this page captures keys: the open slot gets the key.
     void CaptureKey(std::int32_t virtualKey);
     // Select the tab's 0-based row and scroll its list until the row is in view.
@@ -73,6 +79,7 @@ public:
     CaptureFlags* captureFlags = nullptr;
     const MacroLibrary* macroList = nullptr;
     QStringList directoryNames;
+    std::vector<int> macroRowIndexes; // per macro row, its index in macroList
     std::array<std::uint8_t, 4> modifierStates{};
     bool leftMacroChecked = false;
 
@@ -95,9 +102,22 @@ private:
 
     void OnClick(dui::CControlUI* sender);
     void OnSelectChanged(dui::TNotifyUI& msg);
-    void OnModifierCheck(dui::CControlUI* sender);
+    void OnCheckClick(dui::CControlUI* sender);
     void OnHover(dui::CControlUI* sender, bool entered);
     void OnSlider(dui::CControlUI* sender, bool released);
+    // The macro tab.
+    void ShowBoundMacro();
+    void ClearMacroPanel();
+    bool IsMacroBound();
+    void OnItemSelect(dui::TNotifyUI& msg);
+    void ChooseMacro(int row);
+    void CommitLoopCount();
+    void FilterLoopCount();
+    void OnLeftMacroCheck();
+    void OnLeftMacroVibrationCheck();
+    void ShowLeftMacroExtras();
+    void ShowMacroColour();
+    void PickMacroColour();
     void StartKeyCapture();
     void StopKeyCapture();
     void CommitFireInterval();
@@ -135,6 +155,14 @@ private:
     dui::CSliderUI* fireSlider_ = nullptr;
     dui::CControlUI* easyAimRow_ = nullptr;
     dui::CSliderUI* easyAimSlider_ = nullptr;
+    dui::CComboUI* directoryCombo_ = nullptr;
+    dui::CListUI* macroRows_ = nullptr;
+    std::vector<dui::COptionUI*> repeatRows_;
+    dui::CEditUI* loopEdit_ = nullptr;
+    dui::CCheckBoxUI* leftMacroBox_ = nullptr;
+    dui::CControlUI* leftMacroRow_ = nullptr;
+    dui::CCheckBoxUI* leftMacroVibrationBox_ = nullptr;
+    dui::CControlUI* colourButton_ = nullptr;
 };
 
 } // namespace velqor

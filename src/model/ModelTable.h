@@ -99,6 +99,14 @@ enum class KeyParameterControls : std::uint8_t {
     BothSliders, // a slider for each
 };
 
+// How the button page's macro colour button follows the left-click macro box.
+enum class MacroColourButton : std::uint8_t {
+    None,
+    AsSkinMakesIt,  // never shown or hidden by the page
+    WithLeftMacro,  // shown while the box is checked
+    AlwaysHidden,   // hidden whenever the macro tab is set up
+};
+
 // What the button page's own writers use where the models differ.
 struct KeyPageDefaults {
     std::uint8_t restoreFireInterval; // key byte 8 written by the page's restore
@@ -111,6 +119,8 @@ struct KeyPageDefaults {
     std::uint8_t easyAimTableParameter; // FunctionCodeTable parameter of FN_EASY_AIM
     KeyParameterControls parameterControls;
     bool hasKeyVibration; // the button page's three key-vibration options
+    MacroColourButton macroColourButton;
+    bool hasLeftMacroVibration; // the left-click macro row with its vibration box
 };
 
 // Limits of the macro editor and the macro pages where the models differ.
@@ -322,6 +332,11 @@ constexpr ModelDescriptor Describe(const Row& row) {
                                   : In(n, {6, 7, 8, 9}) ? KeyParameterControls::FireEdit
                                                         : KeyParameterControls::None;
     d.keyPage.hasKeyVibration = In(n, {2, 11});
+    d.keyPage.macroColourButton = In(n, {2, 11})     ? MacroColourButton::AsSkinMakesIt
+                                  : n == 4           ? MacroColourButton::WithLeftMacro
+                                  : In(n, {7, 8, 9}) ? MacroColourButton::AlwaysHidden
+                                                     : MacroColourButton::None;
+    d.keyPage.hasLeftMacroVibration = In(n, {2, 11});
 
     d.macroLimits.typedDelayMax = longDelays ? 60000 : 25000;
     d.macroLimits.recordedDelayCap = longDelays ? 60000 : 50000;

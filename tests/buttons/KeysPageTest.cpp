@@ -3,6 +3,7 @@
 #include "platform/dui/Button.h"
 #include "platform/dui/Container.h"
 #include "platform/dui/Edit.h"
+#include "platform/dui/List.h"
 #include "platform/dui/Slider.h"
 #include "platform/hook/HookMessages.h"
 #include "settings/SubPageFixture.h"
@@ -349,6 +350,83 @@ TEST_F(KeysPageTest, AMacroAssignmentWithoutAValidMacroIsNotStored) {
     EXPECT_EQ(Requests(REQ_APPLY), 0u);
     EXPECT_EQ(Requests(REQ_KEY_MAP), 0u);
     EXPECT_FALSE(Shown("hor_key_command"));
+}
+
+TEST_F(KeysPageTest, TheMacroTabBindsAMacroOfTheChosenDirectory) {
+    OpenKeys(9);
+    MacroLibrary library;
+    const auto add = [&](std::u16string_view directory, std::u16string_view name, bool folder) {
+        auto entry = std::make_unique<MacroEntry>(Model(9));
+        entry->SetDirectory(directory);
+        entry->SetName(name);
+        entry->IsDirectory() = folder ? 1 : 0;
+        library.push_back(std::move(entry));
+    };
+    add(u"Games", u"", true);
+    add(u"Work", u"", true);
+    add(u"games", u"A", false);
+    add(u"Work", u"B", false);
+    library[2]->ActionCount() = 3;
+    library[2]->ActionBytes()[0] = 0x5A;
+    subPage->RefreshMacroDirectories(library);
+    EXPECT_EQ(subPage->directoryNames, (QStringList{"Games", "Work"}));
+    auto* combo = Get<dui::CComboUI>(Name("combo_select_macro"));
+    auto* list = Get<dui::CListUI>(Name("list_select_macro"));
+    EXPECT_EQ(combo->GetCount(), 2);
+
+    // Opening the tab on a slot without a macro shows a clear panel and changes nothing.
+    ASSERT_TRUE(OpenSlot(5));
+    ASSERT_TRUE(Click(Numbered("option_key_function_", 5)));
+    EXPECT_EQ(Get<dui::CEditUI>(Name("edit_loop_time"))->GetText(), "1");
+    EXPECT_TRUE(Selected("option_repeat_mode_", 1));
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    EXPECT_EQ(Code(4), FN_FORWARD);
+
+    ASSERT_TRUE(dui::driver::ChooseComboItem(Manager(), Name("combo_select_macro"), 0));
+    EXPECT_EQ(subPage->macroRowIndexes, std::vector<int>{2})
+        << "directories are matched without case";
+    EXPECT_EQ(list->GetCount(), 1);
+
+    // Without a bound macro, settings wait in the working copy.
+    ASSERT_TRUE(ChooseRow("option_repeat_mode_", 3));
+    ASSERT_TRUE(Click(Name("check_left_macro")));
+    EXPECT_FALSE(Shown("btn_macro_color")) << "model 9 never shows the colour button";
+    EXPECT_EQ(Requests(REQ_APPLY), 0u);
+
+    list->SelectItem(0, false, true);
+    Key(4, [](const auto& k) {
+        EXPECT_EQ(k.functionCode, FN_LEFT_MACRO);
+        EXPECT_EQ(k.functionGroup, FN_GROUP_MACRO);
+        EXPECT_EQ(k.macroIndex, 2);
+        EXPECT_EQ(k.repeatMode, 2);
+        EXPECT_EQ(std::u16string_view(k.macroDirectory), u"games");
+        EXPECT_EQ(std::u16string_view(k.macroName), u"A");
+        EXPECT_EQ(k.actionCount, 3);
+        EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(k.actions)[0], 0x5A);
+    });
+    EXPECT_EQ(SlotOption(5)->GetText(), Text("assign_left_macro_text") + "games-A");
+    EXPECT_EQ(Requests(REQ_APPLY), 1u);
+
+    ASSERT_TRUE(Click(Name("check_left_macro")));
+    EXPECT_EQ(Code(4), FN_MACRO);
+    Get<dui::CEditUI>(Name("edit_loop_time"))->SetText(QStringLiteral("300"));
+    Manager().SendNotify(Control("edit_loop_time"), QLatin1String(dui::DUI_MSGTYPE_KILLFOCUS));
+    EXPECT_EQ(Get<dui::CEditUI>(Name("edit_loop_time"))->GetText(), "255");
+    EXPECT_EQ(Key(4, [](const auto& k) { return k.loopCount; }), 255);
+    EXPECT_EQ(Requests(REQ_APPLY), 3u);
+
+    // Selecting the slot again shows the bound macro.
+    ASSERT_TRUE(OpenSlot(1));
+    ASSERT_TRUE(OpenSlot(5));
+    EXPECT_EQ(combo->GetCurSel(), 0);
+    EXPECT_EQ(list->GetCurSel(), 0);
+    EXPECT_TRUE(Selected("option_repeat_mode_", 3));
+    EXPECT_FALSE(Get<dui::CCheckBoxUI>(Name("check_left_macro"))->GetCheck());
+
+    // A list refreshed on its own leaves no row that binds what it does not show.
+    subPage->RefreshMacroDirectories(library);
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(combo->GetCurSel(), -1);
 }
 
 TEST_F(KeysPageTest, HookedKeysAreAssignedWhileTheKeyEditHasTheFocus) {
