@@ -5,6 +5,7 @@
 #include "platform/dui/Edit.h"
 #include "platform/dui/List.h"
 #include "platform/dui/Slider.h"
+#include "platform/dui/Window.h"
 #include "platform/hook/HookMessages.h"
 #include "settings/SubPageFixture.h"
 
@@ -427,6 +428,45 @@ TEST_F(KeysPageTest, TheMacroTabBindsAMacroOfTheChosenDirectory) {
     subPage->RefreshMacroDirectories(library);
     EXPECT_EQ(list->GetCount(), 0);
     EXPECT_EQ(combo->GetCurSel(), -1);
+}
+
+TEST_F(KeysPageTest, LeftClickMacroExtrasFollowTheModel) {
+    const auto edited = [this](auto field) { return subPage->Edited(field); };
+    OpenKeys(4);
+    ASSERT_TRUE(OpenSlot(5));
+    ASSERT_TRUE(Click(Numbered("option_key_function_", 5)));
+    EXPECT_FALSE(Shown("btn_macro_color"));
+    ASSERT_TRUE(Click(Name("check_left_macro")));
+    ASSERT_TRUE(Shown("btn_macro_color")) << "model 4 shows the colour with the box";
+
+    const QRect place = Control("btn_macro_color")->GetPos();
+    QRect pickerRect;
+    RunSteps({{QStringLiteral("ColorPallet"), [&](dui::CPaintManagerUI& pm) {
+                   pickerRect = dui::CWindowWnd::FromHWND(pm.GetPaintWindow())->GetWindowRect();
+                   dui::driver::Click(pm, QStringLiteral("mouse_dpi_color_11"));
+                   dui::driver::Click(pm, QStringLiteral("confirm_btn"));
+               }}});
+    ASSERT_TRUE(Click(Name("btn_macro_color")));
+    const QRect main = window->GetWindowRect();
+    EXPECT_EQ(pickerRect.topLeft(),
+              QPoint(main.left() + place.left() - 200, main.top() + place.top() + place.height()));
+    EXPECT_EQ(edited([](const auto& k) { return k.macroColor; }), (Colour{255, 0, 0, 0}));
+    EXPECT_EQ(Control("btn_macro_color")->GetBkColor(), 0xFFFF0000u);
+    EXPECT_EQ(Requests(REQ_APPLY), 0u) << "no macro is bound yet";
+    ASSERT_TRUE(Click(Name("check_left_macro")));
+    EXPECT_FALSE(Shown("btn_macro_color"));
+
+    OpenKeys(2);
+    ASSERT_TRUE(OpenSlot(5));
+    ASSERT_TRUE(Click(Numbered("option_key_function_", 5)));
+    EXPECT_EQ(Control("btn_macro_color")->GetBkColor(), 0xFFFFFFFFu);
+    EXPECT_FALSE(Shown("hor_left_macro"));
+    ASSERT_TRUE(Click(Name("check_left_macro")));
+    EXPECT_TRUE(Shown("hor_left_macro"));
+    ASSERT_TRUE(Click(Name("check_left_macro_buzz")));
+    EXPECT_EQ(edited([](const auto& k) { return k.leftMacroVibration; }), 1);
+    ASSERT_TRUE(dui::driver::GrabToPng(
+        *window, QStringLiteral(VELQOR_TEST_OUTPUT_DIR "/keys_page_2_macro.png")));
 }
 
 TEST_F(KeysPageTest, HookedKeysAreAssignedWhileTheKeyEditHasTheFocus) {
