@@ -7,7 +7,6 @@
 #include "platform/dui/Button.h"
 #include "platform/dui/Edit.h"
 #include "platform/dui/List.h"
-#include "platform/dui/Window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -248,19 +247,12 @@ void KeysPageUI::OnLeftMacroVibrationCheck() {
 }
 
 void KeysPageUI::PickMacroColour() {
-    QRect window;
-    if (auto* main = dui::CWindowWnd::FromHWND(mainWindow))
-        window = main->GetWindowRect();
-    const QRect place = colourButton_->GetPos();
-    CDpiColorWnd picker;
-    picker.colour = Edited([](const auto& key) { return ArgbOf(key.macroColor); });
-    picker.position = QPoint(window.left() + place.left() - kPickerLeftShift,
-                             window.top() + place.top() + place.height());
-    picker.Create(mainWindow, QString(), dui::WS_POPUP | dui::WS_VISIBLE, dui::WS_EX_TOOLWINDOW, 0,
-                  0, 800, 800);
-    if (picker.ShowModal() != 1)
+    const std::optional<std::uint32_t> picked =
+        PickColourUnder(mainWindow, colourButton_->GetPos(), kPickerLeftShift,
+                        Edited([](const auto& key) { return ArgbOf(key.macroColor); }));
+    if (!picked)
         return;
-    const std::uint32_t argb = picker.colour;
+    const std::uint32_t argb = *picked;
     Edited([argb](auto& key) {
         key.macroColor = {static_cast<std::uint8_t>(argb >> 16),
                           static_cast<std::uint8_t>(argb >> 8), static_cast<std::uint8_t>(argb), 0};

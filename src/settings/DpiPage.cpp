@@ -6,7 +6,6 @@
 #include "platform/dui/Button.h"
 #include "platform/dui/Edit.h"
 #include "platform/dui/Slider.h"
-#include "platform/dui/Window.h"
 
 #include <utility>
 
@@ -288,24 +287,16 @@ void DpiPageUI::OnEditCommit(dui::CControlUI* sender) {
 void DpiPageUI::PickColour(int level) {
     const auto i = static_cast<std::size_t>(level);
     dui::CButtonUI* button = levels_[i].colour;
-    QRect window;
-    if (auto* main = dui::CWindowWnd::FromHWND(mainWindow))
-        window = main->GetWindowRect();
-    const QRect place = button->GetPos();
     Colour colour{};
     WithFields([&colour, i](const DpiFields& f) { colour = f.colours[i]; });
-    CDpiColorWnd picker;
-    picker.colour = ColorRefToArgb(ToColorRef(colour));
-    picker.position = QPoint(window.left() + place.left() - kPickerLeftShift,
-                             window.top() + place.top() + place.height());
-    picker.Create(mainWindow, QString(), dui::WS_POPUP | dui::WS_VISIBLE, dui::WS_EX_TOOLWINDOW, 0,
-                  0, 800, 800);
-    if (picker.ShowModal() != 1)
+    const std::optional<std::uint32_t> picked = PickColourUnder(
+        mainWindow, button->GetPos(), kPickerLeftShift, ColorRefToArgb(ToColorRef(colour)));
+    if (!picked)
         return;
     // Into the record that is current now: another may have become current meanwhile.
-    const Colour chosen = FromArgb(picker.colour);
+    const Colour chosen = FromArgb(*picked);
     WithFields([&chosen, i](const DpiFields& f) { f.colours[i] = chosen; });
-    button->SetBkColor(picker.colour);
+    button->SetBkColor(*picked);
     PostRequest(REQ_DPI);
 }
 

@@ -110,4 +110,20 @@ void CDpiColorWnd::Notify(dui::TNotifyUI& msg) {
     }
 }
 
+std::optional<std::uint32_t> PickColourUnder(dui::HWND owner, const QRect& control, int leftShift,
+                                             std::uint32_t argb) {
+    QRect window;
+    if (auto* main = dui::CWindowWnd::FromHWND(owner))
+        window = main->GetWindowRect();
+    CDpiColorWnd picker;
+    picker.colour = argb;
+    picker.position = QPoint(window.left() + control.left() - leftShift,
+                             window.top() + control.top() + control.height());
+    picker.Create(owner, QString(), dui::WS_POPUP | dui::WS_VISIBLE, dui::WS_EX_TOOLWINDOW, 0, 0,
+                  800, 800);
+    if (picker.ShowModal() != 1)
+        return std::nullopt;
+    return picker.colour;
+}
+
 } // namespace velqor

@@ -6,8 +6,10 @@
 #include "app/popups/PopupWindow.h"
 
 #include <QPoint>
+#include <QRect>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace velqor {
 
@@ -42,5 +44,10 @@ private:
 
 std::uint32_t ArgbToColorRef(std::uint32_t argb);
 std::uint32_t ColorRefToArgb(std::uint32_t colorRef);
+
+// Runs the picker owned by the window, under a control of it (window coordinates), leftShift
+// pixels further left, starting at argb; the chosen colour when it is confirmed.
+std::optional<std::uint32_t> PickColourUnder(dui::HWND owner, const QRect& control, int leftShift,
+                                             std::uint32_t argb);
 
 } // namespace velqor
