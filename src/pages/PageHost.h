@@ -152,6 +152,8 @@ private:
     void ShowLinkIndicator(LinkKind link, bool shown) override;
     void ResetChargingSweep() override;
     void SelectDpiLevel(std::int32_t level) override;
+    void ShowRateGroupForLink() override;
+    void ShowWiredRateControls() override;
 
     const ModelDescriptor& model_;
     std::filesystem::path dataFolder_;

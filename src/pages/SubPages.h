@@ -10,7 +10,9 @@
 #include "model/ModelTable.h"
 #include "model/ProfileRecord.h"
 #include "settings/DpiPage.h"
+#include "settings/PerformancePage.h"
 #include "settings/SubPageFrame.h"
+#include "settings/WorkModePage.h"
 #include "settings/XyDpiPage.h"
 
 #include <QStringList>
@@ -83,6 +85,18 @@ class ModelSubPage<SubPageKind::Dpi, Number> final : public DpiPageOf<Number> {
 public:
     ModelSubPage()
         : DpiPageOf<Number>(velqor::Model(Number)) {}
+};
+
+// The performance page of a model: with work modes where the model has their rate groups.
+template <int Number>
+using PerformancePageOf = std::conditional_t<velqor::Model(Number).rateGroups.office != 0,
+                                             WorkModePageUI, PerformancePageUI>;
+
+template <int Number>
+class ModelSubPage<SubPageKind::Performance, Number> final : public PerformancePageOf<Number> {
+public:
+    ModelSubPage()
+        : PerformancePageOf<Number>(velqor::Model(Number)) {}
 };
 
 // A new sub-page for a skin tag (compared without regard to case), or null.
