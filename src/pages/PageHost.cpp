@@ -410,6 +410,12 @@ void PageHost::SelectDpiLevel(std::int32_t level) {
         dpi->SelectLevelOption(level);
 }
 
+void PageHost::ShowLightSections() {
+    if (auto* light =
+            dynamic_cast<LightPageUI*>(subPages_[static_cast<std::size_t>(SubPageKind::Light)]))
+        light->ShowSectionsForMode();
+}
+
 void PageHost::ShowRateGroupForLink() {
     auto* performance = dynamic_cast<PerformancePageUI*>(
         subPages_[static_cast<std::size_t>(SubPageKind::Performance)]);

@@ -152,6 +152,7 @@ private:
     void ShowLinkIndicator(LinkKind link, bool shown) override;
     void ResetChargingSweep() override;
     void SelectDpiLevel(std::int32_t level) override;
+    void ShowLightSections() override;
     void ShowRateGroupForLink() override;
     void ShowWiredRateControls() override;
 

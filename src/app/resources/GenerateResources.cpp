@@ -8,13 +8,14 @@
 // between "<!--@if oled-->" (or "<!--@if xy-->") and "<!--@endif-->" stay only for the models
 // with that feature; lines between "<!--@each slot-->" and "<!--@end slot-->" are repeated for
 // the nine program slots, {k} (1 … 9) their number, and those between "<!--@each level-->" and
-// "<!--@end level-->" for the eight DPI levels, {i} (1 … 8) their number. Per model, the
-// blocks "<!--@each rate-->" (the polling rates of the only or the normal group),
-// "<!--@each ratehs-->" (the high-speed group) and "<!--@each lift-->" (the lift-off options)
-// are repeated with {r} or {j} the option's number; {hz1} … {hz7} are the labels of the seven
-// polling rates, {lift1} … the text keys of the model's lift-off options (low … high). "<!--@if
-// hsrates-->" and "<!--@if workmodes-->" keep their lines for the models with a high-speed group
-// and with work modes.
+// "<!--@end level-->" for the eight DPI levels, {i} (1 … 8) their number, and those between
+// "<!--@each preset-->" and "<!--@end preset-->" for the thirteen preset light colours, {p}.
+// Per model, the blocks "<!--@each rate-->" (the polling rates of the only or the normal
+// group), "<!--@each ratehs-->" (the high-speed group) and "<!--@each lift-->" (the lift-off
+// options) are repeated with {r} or {j} the option's number; {hz1} … {hz7} are the labels
+// of the seven polling rates, {lift1} … the text keys of the model's lift-off options (low …
+// high). "<!--@if hsrates-->" and "<!--@if workmodes-->" keep their lines for the models
+// with a high-speed group and with work modes.
 //
 // Usage: velqor-resources <source folder> <output folder>
 
@@ -74,6 +75,7 @@ constexpr Repeat kRepeats[] = {
      }},
     {"ratehs", "{r}", [](const ModelDescriptor& m) { return int{m.rateGroups.highSpeed}; }},
     {"lift", "{j}", [](const ModelDescriptor& m) { return m.liftOptionCount; }},
+    {"preset", "{p}", [](const ModelDescriptor&) { return 13; }},
 };
 
 // The polling rates of the options in Hz, slowest first.
