@@ -160,6 +160,11 @@ TEST_F(PerformancePageTest, SlidersShowTheirValueWhileDraggedAndSendItAfterTheDe
     EXPECT_EQ(Descriptor().TimerId(Descriptor().timers.lightApply), 650u);
 }
 
+TEST_F(PerformancePageTest, TheDevicePageSendsTheSlidersWhenTheDebounceEnds) {
+    OpenPerformance(9);
+    ExpectSavedAfterDebounce(Name("slider_xiumian"), 60);
+}
+
 TEST_F(PerformancePageTest, TheVisibleRateGroupFollowsTheLinks) {
     OpenPerformance(9);
     Page().Link()->Set4kLinkState(1);
