@@ -151,16 +151,21 @@ void PerformancePageUI::RestoreDefaults() {
     PostRequest(REQ_APPLY);
 }
 
-void PerformancePageUI::ShowRateGroupForLink(const LinkState& links) {
+PerformancePageUI::RateFamily PerformancePageUI::RateFamilyOf(const LinkState& links) {
     if (links.bleLinkUp != 0)
-        return;
-    bool highSpeed = false;
+        return RateFamily::Unchanged;
     if (links.WiredUp() || links.receiverLinkUp != 0)
-        highSpeed = false;
-    else if (links.link4kUp != 0 || links.link4kHandshakeUp != 0)
-        highSpeed = true;
-    else
+        return RateFamily::Normal;
+    if (links.link4kUp != 0 || links.link4kHandshakeUp != 0)
+        return RateFamily::HighSpeed;
+    return RateFamily::Unchanged;
+}
+
+void PerformancePageUI::ShowRateGroupForLink(const LinkState& links) {
+    const RateFamily family = RateFamilyOf(links);
+    if (family == RateFamily::Unchanged)
         return;
+    const bool highSpeed = family == RateFamily::HighSpeed;
     if (Model().rateGroups.singleGroup != 0) {
         ShowSingleGroupRates(highSpeed);
         return;

@@ -48,6 +48,10 @@ protected:
         std::int32_t& optionPairValue;
     };
 
+    // The rates that the links carry: none to change to while Bluetooth LE is up or no link is.
+    enum class RateFamily { Unchanged, Normal, HighSpeed };
+    static RateFamily RateFamilyOf(const LinkState& links);
+
     void FindControls() override;
     void OnNotify(dui::TNotifyUI& msg) override;
     // Each returns false when the sender is none of its controls.

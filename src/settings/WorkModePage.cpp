@@ -97,14 +97,10 @@ void WorkModePageUI::ShowRateGroup(std::int32_t workMode) {
 }
 
 void WorkModePageUI::ShowRateGroupForLink(const LinkState& links) {
-    if (links.bleLinkUp != 0)
+    const RateFamily family = RateFamilyOf(links);
+    if (family == RateFamily::Unchanged)
         return;
-    if (links.WiredUp() || links.receiverLinkUp != 0)
-        connectionType = NormalRates;
-    else if (links.link4kUp != 0 || links.link4kHandshakeUp != 0)
-        connectionType = HighSpeedRates;
-    else
-        return;
+    connectionType = family == RateFamily::HighSpeed ? HighSpeedRates : NormalRates;
     std::int32_t workMode = 0;
     WithModes([&workMode](const XyProfile& p) { workMode = p.workMode; });
     ShowRateGroup(workMode);
