@@ -433,4 +433,17 @@ void PageHost::ShowLightSections() {
         light->ShowSectionsForMode();
 }
 
+void PageHost::ShowRateGroupForLink() {
+    auto* performance = dynamic_cast<PerformancePageUI*>(
+        subPages_[static_cast<std::size_t>(SubPageKind::Performance)]);
+    if (performance && link_)
+        performance->ShowRateGroupForLink(link_->Session().Links());
+}
+
+void PageHost::ShowWiredRateControls() {
+    if (auto* workModes = dynamic_cast<WorkModePageUI*>(
+            subPages_[static_cast<std::size_t>(SubPageKind::Performance)]))
+        workModes->ShowWiredRateControls();
+}
+
 } // namespace velqor

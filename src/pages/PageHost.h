@@ -153,6 +153,8 @@ private:
     void ResetChargingSweep() override;
     void SelectDpiLevel(std::int32_t level) override;
     void ShowLightSections() override;
+    void ShowRateGroupForLink() override;
+    void ShowWiredRateControls() override;
 
     const ModelDescriptor& model_;
     std::filesystem::path dataFolder_;

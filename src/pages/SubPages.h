@@ -12,7 +12,9 @@
 #include "model/ProfileRecord.h"
 #include "settings/DpiPage.h"
 #include "settings/LightPage.h"
+#include "settings/PerformancePage.h"
 #include "settings/SubPageFrame.h"
+#include "settings/WorkModePage.h"
 #include "settings/XyDpiPage.h"
 
 #include <QStringList>
@@ -78,6 +80,18 @@ class ModelSubPage<SubPageKind::Light, Number> final : public LightPageUI {
 public:
     ModelSubPage()
         : LightPageUI(velqor::Model(Number)) {}
+};
+
+// The performance page of a model: with work modes where the model has their rate groups.
+template <int Number>
+using PerformancePageOf = std::conditional_t<velqor::Model(Number).rateGroups.office != 0,
+                                             WorkModePageUI, PerformancePageUI>;
+
+template <int Number>
+class ModelSubPage<SubPageKind::Performance, Number> final : public PerformancePageOf<Number> {
+public:
+    ModelSubPage()
+        : PerformancePageOf<Number>(velqor::Model(Number)) {}
 };
 
 // A new sub-page for a skin tag (compared without regard to case), or null.

@@ -8,10 +8,16 @@
 // between "<!--@if oled-->" (or "xy", "fireedit", "keybuzz", "repeat4", "macrocolour") and
 // "<!--@endif-->" stay only for the models with that feature (an OLED page, X/Y DPI, and on the
 // button page the fire-interval edit, key vibration with the left-click macro's vibration, a
-// fourth repeat mode, the macro colour button); lines between "<!--@each slot-->" and "<!--@end slot-->" are repeated for
-// the nine program slots, {k} (1 … 9) their number, and those between "<!--@each level-->" and
+// fourth repeat mode, the macro colour button); lines between "<!--@each slot-->" and
+// "<!--@end slot-->" are repeated for the nine program slots, {k} (1 … 9) their number, and those between "<!--@each level-->" and
 // "<!--@end level-->" for the eight DPI levels, {i} (1 … 8) their number, and those between
 // "<!--@each preset-->" and "<!--@end preset-->" for the thirteen preset light colours, {p}.
+// Per model, the blocks "<!--@each rate-->" (the polling rates of the only or the normal
+// group), "<!--@each ratehs-->" (the high-speed group) and "<!--@each lift-->" (the lift-off
+// options) are repeated with {r} or {j} the option's number; {hz1} … {hz7} are the labels
+// of the seven polling rates, {lift1} … the text keys of the model's lift-off options (low …
+// high). "<!--@if hsrates-->" and "<!--@if workmodes-->" keep their lines for the models
+// with a high-speed group and with work modes.
 //
 // Usage: velqor-resources <source folder> <output folder>
 
@@ -60,12 +66,25 @@ QString KeepFeatureBlocks(QString text, const QString& feature, bool kept) {
 struct Repeat {
     const char* name;
     const char* placeholder;
-    int count;
+    int (*count)(const ModelDescriptor&);
 };
 constexpr Repeat kRepeats[] = {
-    {"slot", "{k}", 9}, {"level", "{i}", velqor::kDpiLevelCount}, {"preset", "{p}", 13}};
+    {"slot", "{k}", [](const ModelDescriptor&) { return 9; }},
+    {"level", "{i}", [](const ModelDescriptor&) { return int{velqor::kDpiLevelCount}; }},
+    {"rate", "{r}",
+     [](const ModelDescriptor& m) {
+         return int{m.rateGroups.singleGroup ? m.rateGroups.singleGroup : m.rateGroups.lowRate};
+     }},
+    {"ratehs", "{r}", [](const ModelDescriptor& m) { return int{m.rateGroups.highSpeed}; }},
+    {"lift", "{j}", [](const ModelDescriptor& m) { return m.liftOptionCount; }},
+    {"preset", "{p}", [](const ModelDescriptor&) { return 13; }},
+};
 
-QString ExpandRepeat(const QString& text, const Repeat& repeat) {
+// The polling rates of the options in Hz, slowest first.
+constexpr std::array<const char*, 7> kRateLabels{"125",  "250",  "500", "1000",
+                                                 "2000", "4000", "8000"};
+
+QString ExpandRepeat(const QString& text, const Repeat& repeat, int count) {
     const QString beginMark = QStringLiteral("<!--@each %1-->").arg(QLatin1String(repeat.name));
     const QString endMark = QStringLiteral("<!--@end %1-->").arg(QLatin1String(repeat.name));
     const qsizetype begin = text.indexOf(beginMark);
@@ -74,14 +93,14 @@ QString ExpandRepeat(const QString& text, const Repeat& repeat) {
         return text;
     const QString body = text.mid(begin + beginMark.size(), end - begin - beginMark.size());
     QString copies;
-    for (int k = 1; k <= repeat.count; ++k)
+    for (int k = 1; k <= count; ++k)
         copies += QString(body).replace(QLatin1String(repeat.placeholder), QString::number(k));
-    return text.left(begin) + copies + ExpandRepeat(text.mid(end + endMark.size()), repeat);
+    return text.left(begin) + copies + ExpandRepeat(text.mid(end + endMark.size()), repeat, count);
 }
 
 QString Substitute(QString text, const ModelDescriptor& model) {
     for (const Repeat& repeat : kRepeats)
-        text = ExpandRepeat(text, repeat);
+        text = ExpandRepeat(text, repeat, repeat.count(model));
     text = KeepFeatureBlocks(std::move(text), QStringLiteral("oled"), model.hasOledPage);
     text = KeepFeatureBlocks(std::move(text), QStringLiteral("xy"), model.hasXyDpi);
     text = KeepFeatureBlocks(std::move(text), QStringLiteral("fireedit"),
@@ -93,6 +112,18 @@ QString Substitute(QString text, const ModelDescriptor& model) {
                              model.keyPage.repeatModeCount == 4);
     text = KeepFeatureBlocks(std::move(text), QStringLiteral("macrocolour"),
                              model.keyPage.macroColourButton != velqor::MacroColourButton::None);
+    text = KeepFeatureBlocks(std::move(text), QStringLiteral("hsrates"),
+                             model.rateGroups.highSpeed != 0);
+    text = KeepFeatureBlocks(std::move(text), QStringLiteral("workmodes"),
+                             model.rateGroups.office != 0);
+    for (int j = 1; j <= model.liftOptionCount; ++j) {
+        const char* key = j == 1                       ? "low_text"
+                          : j == model.liftOptionCount ? "high_text"
+                                                       : "medium_text";
+        text.replace(QStringLiteral("{lift%1}").arg(j), QLatin1String(key));
+    }
+    for (std::size_t r = 0; r < kRateLabels.size(); ++r)
+        text.replace(QStringLiteral("{hz%1}").arg(r + 1), QLatin1String(kRateLabels[r]));
     const auto index = static_cast<std::size_t>(model.displayIndex);
     text.replace(QStringLiteral("{n}"), QString::number(model.number));
     text.replace(QStringLiteral("{index}"), QString::number(model.displayIndex));
