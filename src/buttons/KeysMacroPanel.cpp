@@ -2,8 +2,8 @@
 // and the repeat mode, loop count, left-click macro and colour of the macro bound to the slot.
 
 #include "app/popups/DpiColorWnd.h"
-#include "app/text/TextUtilities.h"
 #include "buttons/KeysPage.h"
+#include "buttons/NumberEdits.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/Edit.h"
 #include "platform/dui/List.h"
@@ -210,26 +210,14 @@ void KeysPageUI::ChooseMacro(int row) {
 }
 
 void KeysPageUI::CommitLoopCount() {
-    long long loops = LeadingInteger(loopEdit_->GetText());
-    if (loops < 1) {
-        loops = 1;
-        loopEdit_->SetText(QStringLiteral("1"));
-    } else if (loops > kLoopCountMax) {
-        loops = kLoopCountMax;
-        loopEdit_->SetText(QString::number(kLoopCountMax));
-    }
-    Edited([loops](auto& key) { key.loopCount = static_cast<std::int32_t>(loops); });
+    const int loops = CommitCount(*loopEdit_, kLoopCountMax);
+    Edited([loops](auto& key) { key.loopCount = loops; });
     if (IsMacroBound())
         ApplyKeyAssignment();
 }
 
 void KeysPageUI::FilterLoopCount() {
-    const QString text = loopEdit_->GetText();
-    QString digits = FilterDigits(text);
-    if (LeadingInteger(digits) > kLoopCountMax)
-        digits = QString::number(kLoopCountMax);
-    if (digits != text)
-        loopEdit_->SetText(digits);
+    FilterCount(*loopEdit_, kLoopCountMax);
 }
 
 void KeysPageUI::OnLeftMacroCheck() {

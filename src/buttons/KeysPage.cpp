@@ -2,9 +2,9 @@
 
 #include "app/keys/KeyNames.h"
 #include "app/popups/MsgWnd.h"
-#include "app/text/TextUtilities.h"
 #include "buttons/KeyLabel.h"
 #include "buttons/KeyOptionRows.h"
+#include "buttons/NumberEdits.h"
 #include "buttons/ProgramKeyboardLayout.h"
 #include "link/DeviceRequest.h"
 #include "platform/dui/Button.h"
@@ -664,25 +664,13 @@ void KeysPageUI::CaptureKey(std::int32_t virtualKey) {
 }
 
 void KeysPageUI::CommitFireInterval() {
-    long long interval = LeadingInteger(fireEdit_->GetText());
-    if (interval <= 0) {
-        interval = 1;
-        fireEdit_->SetText(QStringLiteral("1"));
-    } else if (interval > kFireIntervalMax) {
-        interval = kFireIntervalMax;
-        fireEdit_->SetText(QString::number(kFireIntervalMax));
-    }
+    const int interval = CommitCount(*fireEdit_, kFireIntervalMax);
     Edited([interval](auto& key) { key.fireInterval = static_cast<std::uint8_t>(interval); });
     ApplyKeyAssignment();
 }
 
 void KeysPageUI::FilterFireInterval() {
-    const QString text = fireEdit_->GetText();
-    QString digits = FilterDigits(text);
-    if (LeadingInteger(digits) > kFireIntervalMax)
-        digits = QString::number(kFireIntervalMax);
-    if (digits != text)
-        fireEdit_->SetText(digits);
+    FilterCount(*fireEdit_, kFireIntervalMax);
 }
 
 void KeysPageUI::OnSlider(dui::CControlUI* sender, bool released) {
