@@ -334,7 +334,10 @@ void PageHost::OnTimer(win::UINT_PTR id) {
         debounced(REQ_DPI);
     else if (offset == timers.lightApply)
         debounced(REQ_LIGHTING);
-    else if (offset == timers.vibrationApply)
+    else if (offset == timers.oledCountdown) {
+        if (OledPageUI* oled = OledPage())
+            oled->OnCountdownTick();
+    } else if (offset == timers.vibrationApply)
         debounced(REQ_VIBRATION_STRENGTH);
     else if (offset == timers.oledSave) {
         win::KillTimer(mainWindow, id);
@@ -408,6 +411,25 @@ void PageHost::ShowLinkIndicator(LinkKind link, bool shown) {
 void PageHost::SelectDpiLevel(std::int32_t level) {
     if (auto* dpi = dynamic_cast<DpiPageUI*>(subPages_[static_cast<std::size_t>(SubPageKind::Dpi)]))
         dpi->SelectLevelOption(level);
+}
+
+OledPageUI* PageHost::OledPage() const {
+    return dynamic_cast<OledPageUI*>(subPages_[static_cast<std::size_t>(SubPageKind::Oled)]);
+}
+
+void PageHost::SelectVibrationMode(std::int32_t mode) {
+    if (OledPageUI* oled = OledPage())
+        oled->SelectVibrationMode(mode);
+}
+
+void PageHost::ShowNewerVibrationGroup(bool shown) {
+    if (OledPageUI* oled = OledPage())
+        oled->ShowFeatureGroup(shown);
+}
+
+void PageHost::SetLowBatteryVibrationOff(bool off) {
+    if (OledPageUI* oled = OledPage())
+        oled->lowBatteryVibrationOff = off ? 1 : 0;
 }
 
 } // namespace velqor

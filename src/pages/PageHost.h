@@ -152,6 +152,11 @@ private:
     void ShowLinkIndicator(LinkKind link, bool shown) override;
     void ResetChargingSweep() override;
     void SelectDpiLevel(std::int32_t level) override;
+    void SelectVibrationMode(std::int32_t mode) override;
+    void ShowNewerVibrationGroup(bool shown) override;
+    void SetLowBatteryVibrationOff(bool off) override;
+    // The OLED sub-page, or null on models without a screen.
+    OledPageUI* OledPage() const;
 
     const ModelDescriptor& model_;
     std::filesystem::path dataFolder_;

@@ -10,6 +10,7 @@
 #include "model/ModelTable.h"
 #include "model/ProfileRecord.h"
 #include "settings/DpiPage.h"
+#include "settings/OledPage.h"
 #include "settings/SubPageFrame.h"
 #include "settings/XyDpiPage.h"
 
@@ -83,6 +84,13 @@ class ModelSubPage<SubPageKind::Dpi, Number> final : public DpiPageOf<Number> {
 public:
     ModelSubPage()
         : DpiPageOf<Number>(velqor::Model(Number)) {}
+};
+
+template <int Number>
+class ModelSubPage<SubPageKind::Oled, Number> final : public OledPageUI {
+public:
+    ModelSubPage()
+        : OledPageUI(velqor::Model(Number)) {}
 };
 
 // A new sub-page for a skin tag (compared without regard to case), or null.
