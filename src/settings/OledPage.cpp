@@ -120,9 +120,9 @@ void OledPageUI::OnNotify(dui::TNotifyUI& msg) {
     else if (Is(msg, dui::DUI_MSGTYPE_SELECTCHANGED))
         OnModeSelected(msg.pSender);
     else if (Is(msg, dui::DUI_MSGTYPE_VALUECHANGED))
-        OnSliderValueChanged(msg.pSender);
+        OnSliderValue(msg.pSender, true);
     else if (Is(msg, dui::DUI_MSGTYPE_VALUECHANGED_MOVE))
-        OnSliderMoving(msg.pSender);
+        OnSliderValue(msg.pSender, false);
 }
 
 void OledPageUI::OnClick(dui::CControlUI* sender) {

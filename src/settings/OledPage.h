@@ -64,8 +64,8 @@ private:
     void OnCheckClick(dui::CControlUI* sender);
     void OnPixelClick(dui::CControlUI* sender);
     void OnModeSelected(dui::CControlUI* sender);
-    void OnSliderValueChanged(dui::CControlUI* sender);
-    void OnSliderMoving(dui::CControlUI* sender);
+    // "valuechanged" (released) or "movevaluechanged" of a slider.
+    void OnSliderValue(dui::CControlUI* sender, bool released);
     // A new countdown length from the minutes slider.
     void SetCountdownMinutes(int minutes);
     // A new strength k (0 .. 2) from one of its controls; all of them show it.

@@ -175,36 +175,23 @@ void OledPageUI::SetFeatureFlag(std::size_t flag, bool on) {
     });
 }
 
-void OledPageUI::OnSliderValueChanged(dui::CControlUI* sender) {
+void OledPageUI::OnSliderValue(dui::CControlUI* sender, bool released) {
     if (sender && sender == minutesSlider_) {
         SetCountdownMinutes(minutesSlider_->GetValue());
         return;
     }
     for (std::size_t k = 0; k < strengths_.size(); ++k) {
         const StrengthControls& controls = strengths_[k];
+        // While a slider moves, its text follows; the bars count only once let go.
         for (dui::CSliderUI* control :
              {controls.tableBar, controls.tableSlider, controls.slider, controls.bar}) {
-            if (control && sender == control) {
-                SetStrength(k, control->GetValue());
+            const bool bar = control == controls.tableBar || control == controls.bar;
+            if (!control || sender != control || (bar && !released))
+                continue;
+            SetStrength(k, control->GetValue());
+            if (released)
                 RestartDebounce(Model().timers.vibrationApply);
-                return;
-            }
-        }
-    }
-}
-
-void OledPageUI::OnSliderMoving(dui::CControlUI* sender) {
-    if (sender && sender == minutesSlider_) {
-        SetCountdownMinutes(minutesSlider_->GetValue());
-        return;
-    }
-    for (std::size_t k = 0; k < strengths_.size(); ++k) {
-        const StrengthControls& controls = strengths_[k];
-        for (dui::CSliderUI* control : {controls.tableSlider, controls.slider}) {
-            if (control && sender == control) {
-                SetStrength(k, control->GetValue());
-                return;
-            }
+            return;
         }
     }
 }

@@ -353,6 +353,8 @@ TEST_F(OledPageTest, StrengthsFollowTheirSlidersAndAreSentAfterTheDebounce) {
     SetSlider(Name("slider_buzzy_3"), 7, true);
     Fields([](auto& p) { EXPECT_EQ(p.vibrationStrength[2], 7); });
     EXPECT_EQ(Find(Name("slider_buzzy_3"))->GetText(), "7");
+    SetSlider(Name("progress_buzz_2"), 8, false);
+    Fields([](auto& p) { EXPECT_EQ(p.vibrationStrength[1], 2); });
     SetSlider(Name("progress_buzz_2"), 6, true);
     Fields([](auto& p) { EXPECT_EQ(p.vibrationStrength[1], 6); });
     EXPECT_EQ(Get<dui::CSliderUI>(Name("slider_buzzy_2"))->GetValue(), 6);
@@ -444,6 +446,14 @@ TEST_F(OledPageTest, TheDevicePageRunsTheCountdownAndPassesOnTheMousesReports) {
     ASSERT_TRUE(Click(Name("option_buzz_4")));
     ASSERT_TRUE(Click(Name("btn_restore_page")));
     Fields([](auto& p) { EXPECT_EQ(p.vibrationMode, 1); });
+}
+
+TEST(OledSkinTest, OnlyTheModelsWithAScreenHaveTheSkin) {
+    for (const ModelDescriptor& m : kModelTable) {
+        const QString skin = QStringLiteral(VELQOR_BUILT_RES_DIR "/MS/MS_%1/ms_%1_oledpage.xml")
+                                 .arg(m.number);
+        EXPECT_EQ(QFileInfo::exists(skin), m.hasOledPage) << m.number;
+    }
 }
 
 } // namespace
