@@ -440,6 +440,25 @@ TEST_F(OledPageTest, TheDevicePageRunsTheCountdownAndPassesOnTheMousesReports) {
     EXPECT_EQ(Label(), Text("buzz_15_text"));
     EXPECT_FALSE(Checked("check_jishi"));
 
+    // The mouse's reports reach the sub-page through the device page.
+    const auto report = [&](std::uint16_t type, std::uint16_t value) {
+        Post(Descriptor().MessageId(page_message::WM_DRIVER_EVENT), type << 8 | Descriptor().tag,
+             value);
+        dui::driver::Layout(Manager());
+    };
+    report(0x11, 3);
+    EXPECT_TRUE(Get<dui::COptionUI>(Name("option_buzz_4"))->IsSelected());
+    EXPECT_EQ(subPage->lowBatteryVibrationOff, 0);
+    EXPECT_FALSE(Control("ver_new_buzzy")->IsVisible());
+    report(0x40, 15 << 8 | 0x10); // 15 %, with the newer switches
+    EXPECT_EQ(subPage->lowBatteryVibrationOff, 1);
+    EXPECT_TRUE(Get<dui::COptionUI>(Name("option_buzz_1"))->IsSelected());
+    Fields([](auto& p) { EXPECT_EQ(p.vibrationMode, 0); });
+    EXPECT_TRUE(Control("ver_new_buzzy")->IsVisible());
+    report(0x40, 80 << 8);
+    EXPECT_EQ(subPage->lowBatteryVibrationOff, 0);
+    EXPECT_FALSE(Control("ver_new_buzzy")->IsVisible());
+
     // The restore button beside the tabs (model 11) restores the shown sub-page.
     window.reset();
     OpenOled(11);
@@ -450,8 +469,8 @@ TEST_F(OledPageTest, TheDevicePageRunsTheCountdownAndPassesOnTheMousesReports) {
 
 TEST(OledSkinTest, OnlyTheModelsWithAScreenHaveTheSkin) {
     for (const ModelDescriptor& m : kModelTable) {
-        const QString skin = QStringLiteral(VELQOR_BUILT_RES_DIR "/MS/MS_%1/ms_%1_oledpage.xml")
-                                 .arg(m.number);
+        const QString skin =
+            QStringLiteral(VELQOR_BUILT_RES_DIR "/MS/MS_%1/ms_%1_oledpage.xml").arg(m.number);
         EXPECT_EQ(QFileInfo::exists(skin), m.hasOledPage) << m.number;
     }
 }
