@@ -236,6 +236,8 @@ TEST_F(OledPageTest, ACountdownShowsEachSecondAndEndsOnceAfterItsLengthAndOneSec
     EXPECT_EQ(Timers(Descriptor().timers.oledSave).size(), 1u) << "the change is saved";
     Advance(500);
     EXPECT_EQ(Label(), Left("1: 00: 00"));
+    ASSERT_TRUE(dui::driver::GrabToPng(
+        *window, QStringLiteral(VELQOR_TEST_OUTPUT_DIR "/oled_page_2_countdown.png")));
     Advance(3599 * 1000);
     EXPECT_EQ(Label(), Left("0: 00: 01"));
     EXPECT_EQ(CountdownEnds(), 0u);
