@@ -164,7 +164,7 @@ void OledPageUI::ApplyPicture() {
 void OledPageUI::ImportImage() {
     FileDialogRequest request;
     request.filterName = QStringLiteral("Image File");
-    request.patterns = QStringLiteral("*.png *.bmp *.jpg");
+    request.patterns = QStringLiteral("*.png *.bmp *.jpg *.PNG *.BMP *.JPG");
     request.initialFolder = win::GetPictureDirectory();
     const QString path = ChooseFile(request);
     if (path.isEmpty())

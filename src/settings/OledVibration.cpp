@@ -42,14 +42,12 @@ QString Text(const char* key) {
 } // namespace
 
 void OledPageUI::RefreshFromProfile() {
-    std::int32_t mode = 0;
     std::array<std::int32_t, 3> strengths{};
     std::int32_t minutes = 0;
     bool on = false;
     std::array<bool, 4> flags{};
     const bool read = WithProfile([&](ProfileRecord& record) {
         WithOledProfile(record, [&](auto& p) {
-            mode = p.vibrationMode;
             std::ranges::copy(p.vibrationStrength, strengths.begin());
             minutes = p.countdownMinutes;
             on = p.countdownOn == 1;

@@ -166,7 +166,7 @@ TEST_F(OledPageTest, AnImportedPictureReplacesThePixelsPageByPage) {
     ASSERT_TRUE(Click(Name("btn_load_image")));
     EXPECT_FALSE(lastRequest.save);
     EXPECT_EQ(lastRequest.filterName, "Image File");
-    EXPECT_EQ(lastRequest.patterns, "*.png *.bmp *.jpg");
+    EXPECT_EQ(lastRequest.patterns, "*.png *.bmp *.jpg *.PNG *.BMP *.JPG");
     EXPECT_EQ(lastRequest.initialFolder, win::GetPictureDirectory());
     EXPECT_TRUE(QFileInfo(lastRequest.initialFolder).isDir());
     const auto pixels = Pixels();
