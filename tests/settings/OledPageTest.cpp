@@ -474,6 +474,16 @@ TEST(OledSkinTest, OnlyTheModelsWithAScreenHaveTheSkin) {
         const QString skin =
             QStringLiteral(VELQOR_BUILT_RES_DIR "/MS/MS_%1/ms_%1_oledpage.xml").arg(m.number);
         EXPECT_EQ(QFileInfo::exists(skin), m.hasOledPage) << m.number;
+        QFile file(skin);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // Model 11's extra strength pair sits in a block inside the screen's block.
+        const QByteArray text = file.readAll();
+        EXPECT_TRUE(text.contains(QStringLiteral("ms_%1_slider_buzzy_1\"").arg(m.number).toUtf8()));
+        EXPECT_EQ(text.contains(QStringLiteral("ms_%1_slider_buzzy\"").arg(m.number).toUtf8()),
+                  m.hasXyDpi)
+            << m.number;
+        EXPECT_FALSE(text.contains("<!--@")) << m.number;
     }
 }
 
