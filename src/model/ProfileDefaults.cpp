@@ -29,7 +29,7 @@ void ResetSettings(P& p, const ModelDescriptor& model) {
     const ProfileDefaults& d = model.defaults;
     ResetDpi(p, model);
     p.lightBrightness = d.lightBrightness;
-    p.lightBreathSpeed = 6;
+    p.lightBreathSpeed = kDefaultLightBreathSpeed;
     p.sleepValue = 10;
     p.xiumianValue = 2;
     p.rateIndex = 3;
@@ -70,6 +70,18 @@ void ResetSettings(P& p, const ModelDescriptor& model) {
 }
 
 } // namespace
+
+void ResetLighting(ProfileRecord& record, const ModelDescriptor& model) {
+    record.Visit([&model](auto& p) {
+        p.lightColor = kDefaultLightColor;
+        std::ranges::copy(kDefaultColorTable, p.colorTable);
+        p.lightReservedFlag = 1;
+        p.lightMode = model.defaults.lightMode;
+        p.lightReserved = model.restoreLightReserved;
+        p.lightBrightness = model.defaults.lightBrightness;
+        p.lightBreathSpeed = kDefaultLightBreathSpeed;
+    });
+}
 
 void ResetDpiLevels(ProfileRecord& record, const ModelDescriptor& model) {
     record.Visit([&model](auto& p) { ResetDpi(p, model); });

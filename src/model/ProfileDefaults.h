@@ -13,6 +13,7 @@
 namespace velqor {
 
 inline constexpr Colour kDefaultLightColor{0, 255, 0, 0};
+inline constexpr std::int32_t kDefaultLightBreathSpeed = 6;
 inline constexpr Colour kDefaultDpiLevelColors[kDpiLevelCount] = {
     {255, 255, 0, 0}, {0, 255, 255, 0}, {0, 255, 0, 0},  {255, 0, 255, 0},
     {0, 0, 255, 0},   {255, 0, 0, 0},   {255, 64, 0, 0}, {255, 255, 255, 0},
@@ -27,6 +28,10 @@ inline constexpr std::uint8_t kDefaultVibrationFlags[4] = {0, 1, 1, 1};
 // Writes the default DPI levels of the model: values (and their copies where the layout keeps
 // them), switches, colours and the current level.
 void ResetDpiLevels(ProfileRecord& record, const ModelDescriptor& model);
+
+// Writes what the lighting page restores: colour, colour table, mode, brightness, speed and the
+// model's reserved lighting values.
+void ResetLighting(ProfileRecord& record, const ModelDescriptor& model);
 
 // Writes the model's defaults into the record: programs unbound, every setting and button reset.
 // The name, the reserved bytes between fields and reservedText after its first unit stay.

@@ -413,6 +413,12 @@ void PageHost::SelectDpiLevel(std::int32_t level) {
         dpi->SelectLevelOption(level);
 }
 
+void PageHost::ShowLightSections() {
+    if (auto* light =
+            dynamic_cast<LightPageUI*>(subPages_[static_cast<std::size_t>(SubPageKind::Light)]))
+        light->ShowSectionsForMode();
+}
+
 OledPageUI* PageHost::OledPage() const {
     return dynamic_cast<OledPageUI*>(subPages_[static_cast<std::size_t>(SubPageKind::Oled)]);
 }

@@ -152,6 +152,7 @@ private:
     void ShowLinkIndicator(LinkKind link, bool shown) override;
     void ResetChargingSweep() override;
     void SelectDpiLevel(std::int32_t level) override;
+    void ShowLightSections() override;
     void SelectVibrationMode(std::int32_t mode) override;
     void ShowNewerVibrationGroup(bool shown) override;
     void SetLowBatteryVibrationOff(bool off) override;

@@ -10,6 +10,7 @@
 #include "model/ModelTable.h"
 #include "model/ProfileRecord.h"
 #include "settings/DpiPage.h"
+#include "settings/LightPage.h"
 #include "settings/OledPage.h"
 #include "settings/SubPageFrame.h"
 #include "settings/XyDpiPage.h"
@@ -84,6 +85,13 @@ class ModelSubPage<SubPageKind::Dpi, Number> final : public DpiPageOf<Number> {
 public:
     ModelSubPage()
         : DpiPageOf<Number>(velqor::Model(Number)) {}
+};
+
+template <int Number>
+class ModelSubPage<SubPageKind::Light, Number> final : public LightPageUI {
+public:
+    ModelSubPage()
+        : LightPageUI(velqor::Model(Number)) {}
 };
 
 template <int Number>

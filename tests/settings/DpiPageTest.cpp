@@ -158,15 +158,7 @@ TEST_F(DpiPageTest, SliderMovesFollowAtOnceAndAreSentOnce500MsAfterTheLast) {
 
 TEST_F(DpiPageTest, TheDevicePageSendsTheLevelsWhenTheDebounceEnds) {
     OpenDpi(2);
-    subPage->mainWindow = window->GetHWND();
-    const QByteArray stored = StoredProfiles();
-    ASSERT_TRUE(dui::driver::Drag(Manager(), Row("slider_dpi_%1", 3), 30, 0));
-    Advance(499);
-    clock.Settle();
-    EXPECT_EQ(StoredProfiles(), stored);
-    Advance(1);
-    clock.Settle();
-    EXPECT_NE(StoredProfiles(), stored) << "the device thread ran the request and saved";
+    ExpectSavedAfterDebounce(Row("slider_dpi_%1", 3), 30);
 }
 
 TEST_F(DpiPageTest, AHiddenDpiPageIgnoresItsControls) {

@@ -67,6 +67,19 @@ protected:
         QCoreApplication::processEvents();
         return spy.Of(Descriptor().MessageId(page_message::WM_DEVICE_REQUEST), request).size();
     }
+    // With the real main window: the device thread sends and saves what a slider drag changed
+    // once the page's debounce has ended, and not before.
+    void ExpectSavedAfterDebounce(const QString& slider, int dx) {
+        subPage->mainWindow = window->GetHWND();
+        const QByteArray stored = StoredProfiles();
+        ASSERT_TRUE(dui::driver::Drag(Manager(), slider, dx, 0));
+        Advance(499);
+        clock.Settle();
+        EXPECT_EQ(StoredProfiles(), stored);
+        Advance(1);
+        clock.Settle();
+        EXPECT_NE(StoredProfiles(), stored) << "the device thread ran the request and saved";
+    }
     std::vector<MainWindowSpy::Logged> Timers(int offset) {
         QCoreApplication::processEvents();
         return spy.Of(win::WM_TIMER, Descriptor().TimerId(offset));

@@ -8,8 +8,10 @@
 // between "<!--@if oled-->" (or "<!--@if xy-->") and "<!--@endif-->" stay only for the models
 // with that feature; lines between "<!--@each slot-->" and "<!--@end slot-->" are repeated for
 // the nine program slots, {k} (1 … 9) their number, and those between "<!--@each level-->" and
-// "<!--@end level-->" for the eight DPI levels, {i} (1 … 8) their number. A per-model file
-// that expands to nothing (all of it inside a feature block) is not written for that model.
+// "<!--@end level-->" for the eight DPI levels, {i} (1 … 8) their number, and those between
+// "<!--@each preset-->" and "<!--@end preset-->" for the thirteen preset light colours, {p}.
+// A per-model file that expands to nothing (all of it inside a feature block) is not written
+// for that model.
 //
 // Usage: velqor-resources <source folder> <output folder>
 
@@ -82,7 +84,8 @@ struct Repeat {
     const char* placeholder;
     int count;
 };
-constexpr Repeat kRepeats[] = {{"slot", "{k}", 9}, {"level", "{i}", velqor::kDpiLevelCount}};
+constexpr Repeat kRepeats[] = {
+    {"slot", "{k}", 9}, {"level", "{i}", velqor::kDpiLevelCount}, {"preset", "{p}", 13}};
 
 QString ExpandRepeat(const QString& text, const Repeat& repeat) {
     const QString beginMark = QStringLiteral("<!--@each %1-->").arg(QLatin1String(repeat.name));

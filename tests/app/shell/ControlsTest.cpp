@@ -6,9 +6,11 @@
 #include "platform/dui/Container.h"
 #include "platform/dui/DialogBuilder.h"
 #include "platform/dui/Edit.h"
+#include "platform/dui/ResourceManager.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 namespace velqor::test {
 namespace {
@@ -74,9 +76,15 @@ TEST_F(ShellTest, SkinTagsMakeTheSubPageOfTheirModel) {
             std::unique_ptr<dui::CControlUI>(CreateSubPage(QStringLiteral("ms_9_dpi"))).get()),
         nullptr);
 
+    // A resource folder without the sub-page's skin file.
+    dui::CResourceManager& resources = dui::CResourceManager::GetInstance();
+    const QString resourcePath = resources.GetResourcePath();
+    QTemporaryDir empty;
+    resources.SetResourcePath(empty.path());
     ControlWindow window(QStringLiteral(
         "<Window><VerticalLayout><MS_9_Light name=\"ms_9_light\"/></VerticalLayout></Window>"));
     window.Open();
+    resources.SetResourcePath(resourcePath);
     auto* light = window.Get<CMS_9_LightUI>("ms_9_light");
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->SkinFile(), "MS/MS_9/ms_9_lightpage.xml");
