@@ -72,11 +72,12 @@ private:
     void SetStrength(std::size_t k, int value);
     void ShowStrength(std::size_t k, std::int32_t value);
     void SwitchCountdown(bool on);
+    // The time left shown and the one-second timer running, or neither.
+    void ShowCountdownRunning(bool on);
     void SetFeatureFlag(std::size_t flag, bool on);
     void ShowVibrationMode();
     void RestartCountdownTimer() const;
     void KillCountdownTimer() const;
-    void RestartSaveTimer() const;
 
     std::array<dui::CContainerUI*, 10> rows_{};
     std::vector<dui::CContainerUI*> columns_;

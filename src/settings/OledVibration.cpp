@@ -17,7 +17,6 @@ namespace velqor {
 namespace {
 
 constexpr win::UINT kCountdownMs = 1000;
-constexpr win::UINT kSaveMs = 500;
 constexpr std::int32_t kDefaultMode = 1;
 constexpr std::int32_t kDefaultMinutes = 60;
 constexpr std::array<std::int32_t, 4> kDefaultFlags{0, 1, 1, 1};
@@ -63,12 +62,7 @@ void OledPageUI::RefreshFromProfile() {
         ShowStrength(k, strengths[k]);
     if (countdownCheck_)
         countdownCheck_->SetCheck(on);
-    if (countdownShown_)
-        countdownShown_->SetVisible(on);
-    if (on)
-        RestartCountdownTimer();
-    else
-        KillCountdownTimer();
+    ShowCountdownRunning(on);
     if (minutesSlider_) {
         minutesSlider_->SetValue(minutes);
         minutesSlider_->SetText(QString::number(minutes));
@@ -155,13 +149,17 @@ void OledPageUI::SwitchCountdown(bool on) {
             p.countdownOn = on ? 1 : 0;
         });
     });
+    ShowCountdownRunning(on);
+    RestartDebounce(Model().timers.oledSave);
+}
+
+void OledPageUI::ShowCountdownRunning(bool on) {
     if (countdownShown_)
         countdownShown_->SetVisible(on);
     if (on)
         RestartCountdownTimer();
     else
         KillCountdownTimer();
-    RestartSaveTimer();
 }
 
 void OledPageUI::SetFeatureFlag(std::size_t flag, bool on) {
@@ -206,7 +204,7 @@ void OledPageUI::SetCountdownMinutes(int minutes) {
     minutesSlider_->SetText(QString::number(minutes));
     if (on)
         RestartCountdownTimer();
-    RestartSaveTimer();
+    RestartDebounce(Model().timers.oledSave);
 }
 
 void OledPageUI::SetStrength(std::size_t k, int value) {
@@ -262,7 +260,7 @@ void OledPageUI::RestoreDefaults() {
         return;
     RefreshFromProfile();
     PostRequest(REQ_APPLY);
-    RestartSaveTimer();
+    RestartDebounce(Model().timers.oledSave);
 }
 
 void OledPageUI::RestartCountdownTimer() const {
@@ -276,14 +274,6 @@ void OledPageUI::RestartCountdownTimer() const {
 void OledPageUI::KillCountdownTimer() const {
     if (mainWindow)
         win::KillTimer(mainWindow, Model().TimerId(Model().timers.oledCountdown));
-}
-
-void OledPageUI::RestartSaveTimer() const {
-    if (!mainWindow)
-        return;
-    const win::UINT_PTR id = Model().TimerId(Model().timers.oledSave);
-    win::KillTimer(mainWindow, id);
-    win::SetTimer(mainWindow, id, kSaveMs);
 }
 
 } // namespace velqor
