@@ -2,9 +2,9 @@
 // profile of the program in the foreground.
 
 #include "app/controls/ListView.h"
+#include "app/popups/FileDialogs.h"
 #include "app/popups/MsgWnd.h"
 #include "link/DeviceLink.h"
-#include "pages/FileDialogs.h"
 #include "pages/PageHost.h"
 #include "platform/win/ForegroundProgram.h"
 

@@ -342,7 +342,10 @@ void PageHost::OnTimer(win::UINT_PTR id) {
         debounced(REQ_DPI);
     else if (offset == timers.lightApply)
         debounced(REQ_LIGHTING);
-    else if (offset == timers.vibrationApply)
+    else if (offset == timers.oledCountdown) {
+        if (OledPageUI* oled = OledPage())
+            oled->OnCountdownTick();
+    } else if (offset == timers.vibrationApply)
         debounced(REQ_VIBRATION_STRENGTH);
     else if (offset == timers.oledSave) {
         win::KillTimer(mainWindow, id);
@@ -444,6 +447,25 @@ void PageHost::ShowWiredRateControls() {
     if (auto* workModes = dynamic_cast<WorkModePageUI*>(
             subPages_[static_cast<std::size_t>(SubPageKind::Performance)]))
         workModes->ShowWiredRateControls();
+}
+
+OledPageUI* PageHost::OledPage() const {
+    return dynamic_cast<OledPageUI*>(subPages_[static_cast<std::size_t>(SubPageKind::Oled)]);
+}
+
+void PageHost::SelectVibrationMode(std::int32_t mode) {
+    if (OledPageUI* oled = OledPage())
+        oled->SelectVibrationMode(mode);
+}
+
+void PageHost::ShowNewerVibrationGroup(bool shown) {
+    if (OledPageUI* oled = OledPage())
+        oled->ShowFeatureGroup(shown);
+}
+
+void PageHost::SetLowBatteryVibrationOff(bool off) {
+    if (OledPageUI* oled = OledPage())
+        oled->lowBatteryVibrationOff = off ? 1 : 0;
 }
 
 } // namespace velqor

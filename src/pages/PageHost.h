@@ -155,6 +155,11 @@ private:
     void ShowLightSections() override;
     void ShowRateGroupForLink() override;
     void ShowWiredRateControls() override;
+    void SelectVibrationMode(std::int32_t mode) override;
+    void ShowNewerVibrationGroup(bool shown) override;
+    void SetLowBatteryVibrationOff(bool off) override;
+    // The OLED sub-page, or null on models without a screen.
+    OledPageUI* OledPage() const;
 
     const ModelDescriptor& model_;
     std::filesystem::path dataFolder_;

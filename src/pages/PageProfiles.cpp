@@ -1,13 +1,13 @@
 // The page's profile list: rows, add, copy, rename, delete, export, import, select and reset.
 
 #include "app/controls/ListView.h"
+#include "app/popups/FileDialogs.h"
 #include "app/popups/MsgWnd.h"
 #include "link/DeviceLink.h"
 #include "link/DeviceRequest.h"
 #include "model/ProfileDefaults.h"
 #include "model/ProfileExchange.h"
 #include "model/Text.h"
-#include "pages/FileDialogs.h"
 #include "pages/PageHost.h"
 #include "pages/ProfileNameDialog.h"
 #include "platform/dui/DialogBuilder.h"

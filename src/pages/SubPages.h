@@ -12,6 +12,7 @@
 #include "model/ProfileRecord.h"
 #include "settings/DpiPage.h"
 #include "settings/LightPage.h"
+#include "settings/OledPage.h"
 #include "settings/PerformancePage.h"
 #include "settings/SubPageFrame.h"
 #include "settings/WorkModePage.h"
@@ -92,6 +93,13 @@ class ModelSubPage<SubPageKind::Performance, Number> final : public PerformanceP
 public:
     ModelSubPage()
         : PerformancePageOf<Number>(velqor::Model(Number)) {}
+};
+
+template <int Number>
+class ModelSubPage<SubPageKind::Oled, Number> final : public OledPageUI {
+public:
+    ModelSubPage()
+        : OledPageUI(velqor::Model(Number)) {}
 };
 
 // A new sub-page for a skin tag (compared without regard to case), or null.

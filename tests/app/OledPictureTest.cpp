@@ -149,7 +149,7 @@ TEST_F(OledPicture, ImportGivesOneValuePerCanvasPixel) {
     }
     const auto pixels = ImportOledPicture(Save(picture));
     ASSERT_TRUE(pixels.has_value());
-    ASSERT_EQ(pixels->size(), static_cast<std::size_t>(kOledPixelCount));
+    ASSERT_EQ(pixels->size(), static_cast<std::size_t>(kOledWidth * kOledHeight));
     EXPECT_EQ((*pixels)[0], 1);
     EXPECT_EQ((*pixels)[62], 1);
     EXPECT_EQ((*pixels)[63], 0);

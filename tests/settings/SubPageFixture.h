@@ -6,12 +6,13 @@
 #include "pages/PageFixture.h"
 #include "platform/win/Messages.h"
 
+#include <functional>
 #include <vector>
 
 namespace velqor::test {
 
 // Logs what a sub-page posts to its main window. A timer ends at its first expiry, as the
-// page's debounce handler ends it.
+// page's debounce handler ends it, unless keepTimer (when set) says it runs on.
 class MainWindowSpy final : public win::MessageHandler {
 public:
     struct Logged {
@@ -26,9 +27,9 @@ public:
     ~MainWindowSpy() { win::UnregisterWindow(window); }
 
     win::LRESULT HandleWindowMessage(win::UINT message, win::WPARAM wParam, win::LPARAM) override {
-        if (message == win::WM_TIMER)
-            win::KillTimer(window, wParam);
         log.push_back({clock.Now(), message, wParam});
+        if (message == win::WM_TIMER && !(keepTimer && keepTimer(wParam)))
+            win::KillTimer(window, wParam);
         return 0;
     }
     // The messages of one id (and wParam), in order.
@@ -42,6 +43,7 @@ public:
     }
 
     const win::Clock& clock;
+    std::function<bool(win::UINT_PTR)> keepTimer;
     win::HWND window;
     std::vector<Logged> log;
 };

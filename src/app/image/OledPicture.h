@@ -14,7 +14,6 @@ namespace velqor {
 
 inline constexpr int kOledWidth = 126;
 inline constexpr int kOledHeight = 80;
-inline constexpr int kOledPixelCount = kOledWidth * kOledHeight;
 
 // Larger pictures are refused.
 inline constexpr int kMaxOledPictureSide = 4096;

@@ -18,6 +18,8 @@
 // of the seven polling rates, {lift1} … the text keys of the model's lift-off options (low …
 // high). "<!--@if hsrates-->" and "<!--@if workmodes-->" keep their lines for the models
 // with a high-speed group and with work modes.
+// A per-model file that expands to nothing (all of it inside a feature block) is not written
+// for that model.
 //
 // Usage: velqor-resources <source folder> <output folder>
 
@@ -45,11 +47,33 @@ const QString kEachEnd = QStringLiteral("<!--@end-->");
 
 const QString kIfEnd = QStringLiteral("<!--@endif-->");
 
+// The "<!--@endif-->" that closes the block opened at `at`, past the blocks inside it; -1
+// when there is none.
+qsizetype MatchingEndif(const QString& text, qsizetype at) {
+    const QString anyIf = QStringLiteral("<!--@if ");
+    int depth = 0;
+    for (qsizetype from = at;;) {
+        const qsizetype nextIf = text.indexOf(anyIf, from);
+        const qsizetype nextEnd = text.indexOf(kIfEnd, from);
+        if (nextEnd < 0)
+            return -1;
+        if (nextIf >= 0 && nextIf < nextEnd) {
+            ++depth;
+            from = nextIf + anyIf.size();
+        } else if (--depth == 0) {
+            return nextEnd;
+        } else {
+            from = nextEnd + kIfEnd.size();
+        }
+    }
+}
+
 // Drops the "<!--@if feature-->" blocks of a feature the model lacks, and the block marks.
+// Blocks may hold blocks of other features.
 QString KeepFeatureBlocks(QString text, const QString& feature, bool kept) {
     const QString begin = QStringLiteral("<!--@if %1-->").arg(feature);
     for (qsizetype at = text.indexOf(begin); at >= 0; at = text.indexOf(begin, at)) {
-        const qsizetype end = text.indexOf(kIfEnd, at);
+        const qsizetype end = MatchingEndif(text, at);
         if (end < 0)
             break;
         if (kept) {
@@ -190,10 +214,14 @@ bool Generate(const QString& sourceDir, const QString& outputDir) {
             ok = WriteIfChanged(outputDir + u'/' + relative, text.toUtf8()) && ok;
             continue;
         }
-        for (const ModelDescriptor& model : velqor::kModelTable)
-            ok = WriteIfChanged(outputDir + u'/' + Substitute(relative, model),
-                                Substitute(text, model).toUtf8()) &&
-                 ok;
+        for (const ModelDescriptor& model : velqor::kModelTable) {
+            const QString expanded = Substitute(text, model);
+            if (expanded.trimmed().isEmpty())
+                continue;
+            ok =
+                WriteIfChanged(outputDir + u'/' + Substitute(relative, model), expanded.toUtf8()) &&
+                ok;
+        }
     }
     return ok;
 }

@@ -1,4 +1,4 @@
-#include "pages/FileDialogs.h"
+#include "app/popups/FileDialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
