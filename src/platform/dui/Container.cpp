@@ -137,13 +137,21 @@ void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool
 }
 
 void CContainerUI::SetVisible(bool visible) {
+    const bool was = IsVisible();
     CControlUI::SetVisible(visible);
-    for (CControlUI* item : m_items)
-        item->SetInternVisible(IsVisible());
+    if (IsVisible() != was)
+        PropagateVisibility();
 }
 
 void CContainerUI::SetInternVisible(bool visible) {
+    const bool was = IsVisible();
     CControlUI::SetInternVisible(visible);
+    if (IsVisible() != was)
+        PropagateVisibility();
+}
+
+// The items already follow this container's visibility; only a change goes down the tree.
+void CContainerUI::PropagateVisibility() {
     for (CControlUI* item : m_items)
         item->SetInternVisible(IsVisible());
 }

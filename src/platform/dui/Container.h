@@ -73,6 +73,7 @@ public:
 
 protected:
     QRect InnerRect() const;
+    void PropagateVisibility();
     // Places a child that floats at its position relative to this container.
     void PlaceFloat(CControlUI* child);
     // Lays out the children; returns the content height (for scrolling).

@@ -14,6 +14,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QSize>
+#include <QVarLengthArray>
 #include <QWidget>
 #include <utility>
 #include <vector>
@@ -156,7 +157,8 @@ private:
     CControlUI* m_pHot = nullptr;
     CControlUI* m_pCapture = nullptr;
     QList<CControlUI*> m_hotChain;
-    QHash<QString, QList<CControlUI*>> m_names;
+    // Names are nearly always unique: one control is held in place.
+    QHash<QString, QVarLengthArray<CControlUI*, 1>> m_names;
     QList<INotifyUI*> m_notifiers;
     QList<CControlUI*> m_sliders;
     QHash<QString, QList<COptionUI*>> m_optionGroups;
