@@ -27,10 +27,6 @@ constexpr int kEasyAimStep = 50;
 constexpr int kFireIntervalMax = 10;
 constexpr std::uint8_t kDefaultEasyAimLevel = 8;
 
-bool Is(const dui::TNotifyUI& msg, const char* type) {
-    return msg.sType == QLatin1String(type);
-}
-
 QString Text(const QString& key) {
     return dui::CResourceManager::GetInstance().GetText(key);
 }
@@ -512,36 +508,36 @@ void KeysPageUI::OnNotify(dui::TNotifyUI& msg) {
     const bool keyEdit = keyboardEdit_ && sender == keyboardEdit_;
     const bool loopEdit = loopEdit_ && sender == loopEdit_;
     const bool filtered = Model().keyPage.parameterControls == KeyParameterControls::FireEdit;
-    if (keyEdit && Is(msg, dui::DUI_MSGTYPE_SETFOCUS)) {
+    if (keyEdit && dui::IsNotify(msg, dui::DUI_MSGTYPE_SETFOCUS)) {
         StartKeyCapture();
-    } else if (keyEdit && Is(msg, dui::DUI_MSGTYPE_KILLFOCUS)) {
+    } else if (keyEdit && dui::IsNotify(msg, dui::DUI_MSGTYPE_KILLFOCUS)) {
         StopKeyCapture();
-    } else if (Is(msg, dui::DUI_MSGTYPE_SELECTCHANGED)) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_SELECTCHANGED)) {
         OnSelectChanged(msg);
-    } else if (Is(msg, dui::DUI_MSGTYPE_CLICK)) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_CLICK)) {
         OnClick(sender);
-    } else if (Is(msg, dui::DUI_MSGTYPE_CHECKCLICK)) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_CHECKCLICK)) {
         OnCheckClick(sender);
-    } else if (Is(msg, dui::DUI_MSGTYPE_KILLFOCUS) ||
-               (filtered && Is(msg, dui::DUI_MSGTYPE_RETURN))) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_KILLFOCUS) ||
+               (filtered && dui::IsNotify(msg, dui::DUI_MSGTYPE_RETURN))) {
         if (fireEdit)
             CommitFireInterval();
         else if (loopEdit)
             CommitLoopCount();
-    } else if (Is(msg, dui::DUI_MSGTYPE_TEXTCHANGED)) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_TEXTCHANGED)) {
         if (fireEdit)
             FilterFireInterval();
         else if (loopEdit && filtered)
             FilterLoopCount();
-    } else if (Is(msg, dui::DUI_MSGTYPE_ITEMSELECT)) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_ITEMSELECT)) {
         OnItemSelect(msg);
-    } else if (Is(msg, dui::DUI_MSGTYPE_VALUECHANGED)) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_VALUECHANGED)) {
         OnSlider(sender, true);
-    } else if (Is(msg, dui::DUI_MSGTYPE_VALUECHANGED_MOVE)) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_VALUECHANGED_MOVE)) {
         OnSlider(sender, false);
-    } else if (Is(msg, dui::DUI_MSGTYPE_MOUSEENTER)) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_MOUSEENTER)) {
         OnHover(sender, true);
-    } else if (Is(msg, dui::DUI_MSGTYPE_MOUSELEAVE)) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_MOUSELEAVE)) {
         OnHover(sender, false);
     }
 }

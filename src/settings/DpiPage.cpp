@@ -18,10 +18,6 @@ constexpr int kDpiStep = 50;
 // The picker opens under the colour button, this far to its left.
 constexpr int kPickerLeftShift = 140;
 
-bool Is(const dui::TNotifyUI& msg, const char* type) {
-    return msg.sType == QLatin1String(type);
-}
-
 std::uint32_t ToColorRef(const Colour& c) {
     return static_cast<std::uint32_t>(c.red) | static_cast<std::uint32_t>(c.green) << 8 |
            static_cast<std::uint32_t>(c.blue) << 16;
@@ -157,22 +153,23 @@ void DpiPageUI::RestoreDefaults() {
 void DpiPageUI::OnNotify(dui::TNotifyUI& msg) {
     if (!profile || !msg.pSender)
         return;
-    if (Is(msg, dui::DUI_MSGTYPE_CLICK)) {
+    if (dui::IsNotify(msg, dui::DUI_MSGTYPE_CLICK)) {
         OnClick(msg.pSender);
-    } else if (Is(msg, dui::DUI_MSGTYPE_CHECKCLICK)) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_CHECKCLICK)) {
         for (int level = 0; level < kDpiLevels; ++level) {
             if (OnLevelCheckClick(level, msg.pSender))
                 return;
         }
-    } else if (Is(msg, dui::DUI_MSGTYPE_KILLFOCUS) || Is(msg, dui::DUI_MSGTYPE_RETURN)) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_KILLFOCUS) ||
+               dui::IsNotify(msg, dui::DUI_MSGTYPE_RETURN)) {
         OnEditCommit(msg.pSender);
-    } else if (Is(msg, dui::DUI_MSGTYPE_VALUECHANGED)) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_VALUECHANGED)) {
         OnSliderValue(msg.pSender, true);
-    } else if (Is(msg, dui::DUI_MSGTYPE_VALUECHANGED_MOVE)) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_VALUECHANGED_MOVE)) {
         OnSliderValue(msg.pSender, false);
-    } else if (Is(msg, dui::DUI_MSGTYPE_SHOWVALUE)) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_SHOWVALUE)) {
         OnSliderShowValue(msg);
-    } else if (Is(msg, dui::DUI_MSGTYPE_SELECTCHANGED)) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_SELECTCHANGED)) {
         OnLevelSelected(msg.pSender);
     }
 }

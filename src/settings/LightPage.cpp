@@ -13,10 +13,6 @@ namespace {
 
 constexpr int kMaxComponent = 255;
 
-bool Is(const dui::TNotifyUI& msg, const char* type) {
-    return msg.sType == QLatin1String(type);
-}
-
 // The sections a light mode uses: brightness, breathing speed, colour.
 struct Sections {
     bool brightness;
@@ -156,17 +152,18 @@ void LightPageUI::RestoreDefaults() {
 void LightPageUI::OnNotify(dui::TNotifyUI& msg) {
     if (!profile || !msg.pSender)
         return;
-    if (Is(msg, dui::DUI_MSGTYPE_CLICK))
+    if (dui::IsNotify(msg, dui::DUI_MSGTYPE_CLICK))
         OnClick(msg.pSender);
-    else if (Is(msg, dui::DUI_MSGTYPE_ITEMSELECT))
+    else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_ITEMSELECT))
         OnModeSelected(msg.pSender, static_cast<int>(msg.wParam));
-    else if (Is(msg, dui::DUI_MSGTYPE_KILLFOCUS) || Is(msg, dui::DUI_MSGTYPE_RETURN))
+    else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_KILLFOCUS) ||
+             dui::IsNotify(msg, dui::DUI_MSGTYPE_RETURN))
         OnColorEditCommit(msg.pSender);
-    else if (Is(msg, dui::DUI_MSGTYPE_VALUECHANGED))
+    else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_VALUECHANGED))
         OnSliderValue(msg.pSender, true);
-    else if (Is(msg, dui::DUI_MSGTYPE_VALUECHANGED_MOVE))
+    else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_VALUECHANGED_MOVE))
         OnSliderValue(msg.pSender, false);
-    else if (Is(msg, dui::DUI_MSGTYPE_COLORCHANGED))
+    else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_COLORCHANGED))
         OnPaletteChanged(msg.pSender);
 }
 

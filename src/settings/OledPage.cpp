@@ -19,10 +19,6 @@ constexpr int kRowHeight = 8;
 constexpr int kColumnWidth = 4;
 constexpr std::size_t kShowLogoFlag = 3;
 
-bool Is(const dui::TNotifyUI& msg, const char* type) {
-    return msg.sType == QLatin1String(type);
-}
-
 } // namespace
 
 OledPageUI::OledPageUI(const ModelDescriptor& model)
@@ -113,15 +109,15 @@ void OledPageUI::ShowPixels() {
 void OledPageUI::OnNotify(dui::TNotifyUI& msg) {
     if (!profile || !msg.pSender)
         return;
-    if (Is(msg, dui::DUI_MSGTYPE_CLICK))
+    if (dui::IsNotify(msg, dui::DUI_MSGTYPE_CLICK))
         OnClick(msg.pSender);
-    else if (Is(msg, dui::DUI_MSGTYPE_CHECKCLICK))
+    else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_CHECKCLICK))
         OnCheckClick(msg.pSender);
-    else if (Is(msg, dui::DUI_MSGTYPE_SELECTCHANGED))
+    else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_SELECTCHANGED))
         OnModeSelected(msg.pSender);
-    else if (Is(msg, dui::DUI_MSGTYPE_VALUECHANGED))
+    else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_VALUECHANGED))
         OnSliderValue(msg.pSender, true);
-    else if (Is(msg, dui::DUI_MSGTYPE_VALUECHANGED_MOVE))
+    else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_VALUECHANGED_MOVE))
         OnSliderValue(msg.pSender, false);
 }
 

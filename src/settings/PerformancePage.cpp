@@ -11,10 +11,6 @@ namespace {
 // Of the single group, the rates that a cable or 2.4 GHz link carries come first.
 constexpr std::int32_t kCableRateCount = 4;
 
-bool Is(const dui::TNotifyUI& msg, const char* type) {
-    return msg.sType == QLatin1String(type);
-}
-
 } // namespace
 
 PerformancePageUI::PerformancePageUI(const ModelDescriptor& model)
@@ -190,15 +186,15 @@ void PerformancePageUI::ShowSingleGroupRates(bool highSpeed) {
 void PerformancePageUI::OnNotify(dui::TNotifyUI& msg) {
     if (!profile || !msg.pSender)
         return;
-    if (Is(msg, dui::DUI_MSGTYPE_CLICK))
+    if (dui::IsNotify(msg, dui::DUI_MSGTYPE_CLICK))
         OnClick(msg.pSender);
-    else if (Is(msg, dui::DUI_MSGTYPE_CHECKCLICK))
+    else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_CHECKCLICK))
         OnCheckClick(msg.pSender);
-    else if (Is(msg, dui::DUI_MSGTYPE_VALUECHANGED))
+    else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_VALUECHANGED))
         OnSliderValue(msg.pSender, true);
-    else if (Is(msg, dui::DUI_MSGTYPE_VALUECHANGED_MOVE))
+    else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_VALUECHANGED_MOVE))
         OnSliderValue(msg.pSender, false);
-    else if (Is(msg, dui::DUI_MSGTYPE_SELECTCHANGED))
+    else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_SELECTCHANGED))
         OnSelectChanged(msg.pSender);
 }
 

@@ -74,10 +74,6 @@ void EndPopup(PopupWindow* popup, bool atOnce) {
         popup->Close(0);
 }
 
-bool Is(const dui::TNotifyUI& msg, const char* type) {
-    return msg.sType == QLatin1String(type);
-}
-
 } // namespace
 
 CMainWnd::CMainWnd()
@@ -437,12 +433,13 @@ void CMainWnd::Notify(dui::TNotifyUI& msg) {
         WindowImplBase::Notify(msg);
         return;
     }
-    if (Is(msg, dui::DUI_MSGTYPE_CLICK)) {
+    if (dui::IsNotify(msg, dui::DUI_MSGTYPE_CLICK)) {
         OnClick(msg);
-    } else if (Is(msg, dui::DUI_MSGTYPE_ITEMSELECT) && comboLan && msg.pSender == comboLan) {
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_ITEMSELECT) && comboLan &&
+               msg.pSender == comboLan) {
         languageId = comboLan->GetCurSel() + 1;
         SwitchLanguage(languageId);
-    } else if (Is(msg, dui::DUI_MSGTYPE_CHECKCLICK) && checkStartup &&
+    } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_CHECKCLICK) && checkStartup &&
                msg.pSender == checkStartup) {
         SetStartup(checkStartup->GetCheck() ? 1 : 0);
     }

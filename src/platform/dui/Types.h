@@ -119,6 +119,11 @@ struct TNotifyUI {
     LPARAM lParam = 0;
 };
 
+// Whether msg is a notification of the type (one of the DUI_MSGTYPE_ names).
+inline bool IsNotify(const TNotifyUI& msg, const char* type) {
+    return msg.sType == QLatin1String(type);
+}
+
 class INotifyUI {
 public:
     virtual void Notify(TNotifyUI& msg) = 0;
