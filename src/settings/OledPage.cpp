@@ -24,17 +24,27 @@ constexpr std::size_t kShowLogoFlag = 3;
 OledPageUI::OledPageUI(const ModelDescriptor& model)
     : SubPageUI(SubPageKind::Oled, model) {}
 
-void OledPageUI::FindControls() {
+void OledPageUI::SetVisible(bool visible) {
+    SubPageUI::SetVisible(visible);
+    CreatePixelGridOnFirstShow();
+}
+
+void OledPageUI::SetInternVisible(bool visible) {
+    SubPageUI::SetInternVisible(visible);
+    CreatePixelGridOnFirstShow();
+}
+
+void OledPageUI::CreatePixelGridOnFirstShow() {
+    if (!IsVisible() || !pixels_.empty() || !m_pManager)
+        return;
     CreatePixelGrid();
+    ShowPixels();
 }
 
 void OledPageUI::CreatePixelGrid() {
     const dui::AttributeList* style =
         m_pManager ? m_pManager->GetDefaultAttributeList(QStringLiteral("style_oled_btn"))
                    : nullptr;
-    for (int r = 0; r < kRows; ++r)
-        rows_[static_cast<std::size_t>(r)] =
-            FindNamed<dui::CContainerUI>(QStringLiteral("hor_oled_%1").arg(r));
     const QString prefix = QStringLiteral("ms_%1_").arg(Model().number);
     columns_.assign(kRows * kOledWidth, nullptr);
     pixels_.assign(kOledPixelCount, nullptr);
@@ -62,6 +72,12 @@ void OledPageUI::CreatePixelGrid() {
             }
         }
     }
+}
+
+void OledPageUI::FindControls() {
+    for (int r = 0; r < kRows; ++r)
+        rows_[static_cast<std::size_t>(r)] =
+            FindNamed<dui::CContainerUI>(QStringLiteral("hor_oled_%1").arg(r));
     applyButton_ = FindNamed(QStringLiteral("btn_apply_oled"));
     clearButton_ = FindNamed(QStringLiteral("btn_clear_oled"));
     loadButton_ = FindNamed(QStringLiteral("btn_load_image"));

@@ -41,6 +41,9 @@ public:
     // Seconds left of the countdown.
     int countdownSeconds = 60;
 
+    void SetVisible(bool visible = true) override;
+    void SetInternVisible(bool visible) override;
+
 protected:
     void FindControls() override;
     void OnNotify(dui::TNotifyUI& msg) override;
@@ -55,6 +58,8 @@ private:
         dui::CSliderUI* tableBar = nullptr;
     };
 
+    // The 10080 pixel boxes are made when the page is first shown, not at start-up.
+    void CreatePixelGridOnFirstShow();
     void CreatePixelGrid();
     void ShowPixels();
     void ClearPicture();
