@@ -97,6 +97,8 @@ private:
     void DropReceiverLinks();
     void KillWatchdogs();
     void RestartCountdownIfOn();
+    // Model 11: the work-mode controls that the link that came up offers.
+    void ShowWorkModeControlsFor(LinkKind link);
     void SetTimer(int offset, win::UINT elapseMs);
     void KillTimer(int offset);
     void Post(win::UINT message, win::WPARAM wParam = 0, win::LPARAM lParam = 0);

@@ -19,8 +19,9 @@ public:
     virtual void HideChargingView() {}
     // The charging sweep starts again from 0 (cable arrival).
     virtual void ResetChargingSweep() {}
-    // Model 11, cable up: work mode hidden, every rate shown on the performance page.
-    virtual void ShowWiredRateControls() {}
+    // Model 11: the performance page's work-mode row and its row of every rate, as the link
+    // that came up offers them.
+    virtual void ShowWorkModeControls(bool /*workModeShown*/, bool /*allRatesShown*/) {}
     // Options selected without a notification after the mouse reported them.
     virtual void SelectDpiLevel(std::int32_t /*level*/) {}
     virtual void SelectVibrationMode(std::int32_t /*mode*/) {}

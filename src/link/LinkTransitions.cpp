@@ -85,6 +85,29 @@ void DeviceLink::SetWirelessLinkState(LinkKind link, std::int32_t up) {
     if (link != LINK_4K_HANDSHAKE) {
         RestartCountdownIfOn();
     }
+    if (up != 0) {
+        ShowWorkModeControlsFor(link);
+    }
+}
+
+void DeviceLink::ShowWorkModeControlsFor(LinkKind link) {
+    if (!model_.hasXyDpi) {
+        return;
+    }
+    switch (link) {
+    case LINK_WIRED:
+    case LINK_RECEIVER:
+        Ui().ShowWorkModeControls(false, true);
+        break;
+    case LINK_4K_HANDSHAKE:
+        Ui().ShowWorkModeControls(true, true);
+        break;
+    case LINK_BLE:
+        Ui().ShowWorkModeControls(false, false);
+        break;
+    default: // the 4K receiver leaves them
+        break;
+    }
 }
 
 void DeviceLink::SetBleLinkState(std::int32_t up) {
@@ -100,6 +123,7 @@ void DeviceLink::SetBleLinkState(std::int32_t up) {
         Ui().ShowRateGroupForLink();
         KillWatchdogs();
         Ui().ShowBatteryLevel(100);
+        ShowWorkModeControlsFor(LINK_BLE);
         session_.Lock()->links.anyLinkUp = 1;
         AnyLinkUp();
         // The first apply is posted when the subscription has been made (TIMER_BLE_SUBSCRIBE).
@@ -153,9 +177,7 @@ void DeviceLink::WiredUpAtStart() {
         Ui().ShowRateGroupForLink();
     }
     KillWatchdogs();
-    if (model_.hasXyDpi) {
-        Ui().ShowWiredRateControls();
-    }
+    ShowWorkModeControlsFor(LINK_WIRED);
     if (PostsFirstApplyOnLinkUp() && !session_.Lock()->apply.appliedOnce) {
         PostRequest(REQ_APPLY);
     }
@@ -174,9 +196,7 @@ void DeviceLink::CableArrived() {
     Ui().ResetChargingSweep();
     SetTimer(page_timer::TIMER_CHARGING_ANIMATION, kChargingAnimationMs);
     Ui().ShowChargingView();
-    if (model_.hasXyDpi) {
-        Ui().ShowWiredRateControls();
-    }
+    ShowWorkModeControlsFor(LINK_WIRED);
     {
         const auto s = session_.Lock();
         if (s->links.bleLinkUp != 0 || s->links.AnyReceiverUp()) {

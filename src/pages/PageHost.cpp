@@ -443,10 +443,10 @@ void PageHost::ShowRateGroupForLink() {
         performance->ShowRateGroupForLink(link_->Session().Links());
 }
 
-void PageHost::ShowWiredRateControls() {
+void PageHost::ShowWorkModeControls(bool workModeShown, bool allRatesShown) {
     if (auto* workModes = dynamic_cast<WorkModePageUI*>(
             subPages_[static_cast<std::size_t>(SubPageKind::Performance)]))
-        workModes->ShowWiredRateControls();
+        workModes->ShowWorkModeControls(workModeShown, allRatesShown);
 }
 
 OledPageUI* PageHost::OledPage() const {

@@ -154,7 +154,7 @@ private:
     void SelectDpiLevel(std::int32_t level) override;
     void ShowLightSections() override;
     void ShowRateGroupForLink() override;
-    void ShowWiredRateControls() override;
+    void ShowWorkModeControls(bool workModeShown, bool allRatesShown) override;
     void SelectVibrationMode(std::int32_t mode) override;
     void ShowNewerVibrationGroup(bool shown) override;
     void SetLowBatteryVibrationOff(bool off) override;

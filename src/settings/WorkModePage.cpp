@@ -106,9 +106,9 @@ void WorkModePageUI::ShowRateGroupForLink(const LinkState& links) {
     ShowRateGroup(workMode);
 }
 
-void WorkModePageUI::ShowWiredRateControls() {
-    SetVisible(workModeRow_, false);
-    SetVisible(allRates_, true);
+void WorkModePageUI::ShowWorkModeControls(bool workModeShown, bool allRatesShown) {
+    SetVisible(workModeRow_, workModeShown);
+    SetVisible(allRates_, allRatesShown);
 }
 
 void WorkModePageUI::RefreshFromProfile() {

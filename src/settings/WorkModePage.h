@@ -24,8 +24,8 @@ public:
     void ShowRateGroupForLink(const LinkState& links) override;
     // Shows the one rate group of the connection type and the mode (none before any link).
     void ShowRateGroup(std::int32_t workMode);
-    // The cable came up: every rate is offered and the work mode is not.
-    void ShowWiredRateControls();
+    // Shows or hides the work-mode row and the row of every rate.
+    void ShowWorkModeControls(bool workModeShown, bool allRatesShown);
 
     int connectionType = NoLinkSeen;
 

@@ -16,8 +16,10 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velqor::test {
@@ -33,12 +35,17 @@ struct RecordingObserver final : LinkObserver {
             wiredShown = shown;
         }
     }
+    void ShowWorkModeControls(bool workModeShown, bool allRatesShown) override {
+        workModeControls = {workModeShown, allRatesShown};
+    }
 
     std::vector<std::int32_t> levels;
     std::vector<std::int32_t> dpiLevels;
     int chargingShown = 0;
     int chargingHidden = 0;
     bool wiredShown = false;
+    // Shown: the work-mode row, the row of every rate; unset until first asked.
+    std::optional<std::pair<bool, bool>> workModeControls;
 };
 
 class CableLinkFixture {

@@ -50,6 +50,31 @@ TEST_F(LinkStates, ReceiverLinkUpAndDown) {
     }
 }
 
+// Model 11's performance page offers the work modes by the link that came up: the cable and the
+// 2.4 GHz receiver every rate without the work modes, the 4K-handshake receiver both, Bluetooth
+// neither; the 4K receiver leaves them, and models without work modes are never asked.
+TEST_F(LinkStates, WorkModeControlsFollowTheLinkThatCameUp) {
+    using Shown = std::optional<std::pair<bool, bool>>;
+    StartQuiet(11, false);
+    EXPECT_EQ(observer.workModeControls, Shown{});
+    link->Set4kHandshakeLinkState(1);
+    EXPECT_EQ(observer.workModeControls, Shown({true, true}));
+    link->SetReceiverLinkState(1);
+    EXPECT_EQ(observer.workModeControls, Shown({false, true}));
+    link->SetBleLinkState(1);
+    EXPECT_EQ(observer.workModeControls, Shown({false, false}));
+    link->Set4kLinkState(1);
+    EXPECT_EQ(observer.workModeControls, Shown({false, false}));
+    ShutDown();
+    link.reset();
+
+    observer.workModeControls.reset();
+    StartQuiet(9, false);
+    link->SetReceiverLinkState(1);
+    link->Set4kHandshakeLinkState(1);
+    EXPECT_EQ(observer.workModeControls, Shown{});
+}
+
 // The 2.4 GHz link going down while the cable is up keeps the any-link flag and re-arms the
 // foreground watch.
 TEST_F(LinkStates, ReceiverDownWhileCableUp) {

@@ -333,7 +333,7 @@ TEST_F(WorkModePageTest, OnACableEveryModeShowsTheNormalRates) {
     page.ShowRateGroupForLink(Links(0, 0, 0, 0, 0));
     EXPECT_EQ(page.connectionType, WorkModePageUI::NormalRates) << "only a link coming changes it";
 
-    page.ShowWiredRateControls();
+    page.ShowWorkModeControls(false, true);
     EXPECT_FALSE(Shown("ver_work_mode"));
     EXPECT_TRUE(Shown("ver_rate_all"));
 }
