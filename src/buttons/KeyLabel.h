@@ -2,7 +2,7 @@
 
 // What a button slot's control shows for the slot's stored assignment.
 
-#include "app/keys/KeyNames.h"
+#include "ui/keys/KeyNames.h"
 #include "model/MacroRecords.h"
 #include "model/ModelTable.h"
 

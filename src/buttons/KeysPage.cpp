@@ -1,7 +1,7 @@
 #include "buttons/KeysPage.h"
 
-#include "app/keys/KeyNames.h"
-#include "app/popups/MsgWnd.h"
+#include "ui/keys/KeyNames.h"
+#include "ui/popups/MsgWnd.h"
 #include "buttons/KeyLabel.h"
 #include "buttons/KeyOptionRows.h"
 #include "buttons/NumberEdits.h"

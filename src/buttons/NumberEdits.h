@@ -2,7 +2,7 @@
 
 // The button page's number edits: a count from 1 up to a maximum.
 
-#include "app/text/TextUtilities.h"
+#include "ui/text/TextUtilities.h"
 #include "platform/dui/Edit.h"
 
 namespace velqor {

@@ -1,6 +1,6 @@
 #include "buttons/ProgramKeyboardLayout.h"
 
-#include "app/keys/XkbKeyboardLayout.h"
+#include "ui/keys/XkbKeyboardLayout.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 // The keyboard layout of the session, for the names of captured keys.
 
-#include "app/keys/KeyboardLayout.h"
+#include "ui/keys/KeyboardLayout.h"
 
 namespace velqor {
 

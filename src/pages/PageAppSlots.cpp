@@ -1,9 +1,9 @@
 // The programs bound to the current profile, and the foreground watcher that switches to the
 // profile of the program in the foreground.
 
-#include "app/controls/ListView.h"
-#include "app/popups/FileDialogs.h"
-#include "app/popups/MsgWnd.h"
+#include "ui/controls/ListView.h"
+#include "ui/popups/FileDialogs.h"
+#include "ui/popups/MsgWnd.h"
 #include "link/DeviceLink.h"
 #include "pages/PageHost.h"
 #include "platform/win/ForegroundProgram.h"

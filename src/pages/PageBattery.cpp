@@ -1,7 +1,7 @@
 // The page's battery and charging view, and the low-battery blink.
 
-#include "app/image/TintBitmap.h"
-#include "app/popups/DpiPopups.h"
+#include "ui/image/TintBitmap.h"
+#include "ui/popups/DpiPopups.h"
 #include "link/DeviceLink.h"
 #include "pages/PageHost.h"
 #include "platform/dui/ResourceManager.h"

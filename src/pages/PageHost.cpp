@@ -1,9 +1,9 @@
 #include "pages/PageHost.h"
 
-#include "app/controls/ListView.h"
-#include "app/popups/DpiPopups.h"
-#include "app/popups/MsgWnd.h"
-#include "app/text/TextUtilities.h"
+#include "ui/controls/ListView.h"
+#include "ui/popups/DpiPopups.h"
+#include "ui/popups/MsgWnd.h"
+#include "ui/text/TextUtilities.h"
 #include "link/DeviceLink.h"
 #include "link/DeviceRequest.h"
 #include "link/LinkHost.h"

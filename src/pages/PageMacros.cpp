@@ -1,7 +1,7 @@
 // The page's side of the macro library: the sub-pages' view of it, the buttons that follow its
 // changes, and the export of the open macro.
 
-#include "app/popups/FileDialogs.h"
+#include "ui/popups/FileDialogs.h"
 #include "link/DeviceLink.h"
 #include "link/DeviceRequest.h"
 #include "model/KeyMacroSync.h"

@@ -1,8 +1,8 @@
 // The page's profile list: rows, add, copy, rename, delete, export, import, select and reset.
 
-#include "app/controls/ListView.h"
-#include "app/popups/FileDialogs.h"
-#include "app/popups/MsgWnd.h"
+#include "ui/controls/ListView.h"
+#include "ui/popups/FileDialogs.h"
+#include "ui/popups/MsgWnd.h"
 #include "link/DeviceLink.h"
 #include "link/DeviceRequest.h"
 #include "model/ProfileDefaults.h"

@@ -1,6 +1,6 @@
 #include "pages/ProfileNameDialog.h"
 
-#include "app/popups/MsgWnd.h"
+#include "ui/popups/MsgWnd.h"
 #include "platform/dui/Control.h"
 
 namespace velqor {

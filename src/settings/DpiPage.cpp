@@ -1,7 +1,7 @@
 #include "settings/DpiPage.h"
 
-#include "app/popups/DpiColorWnd.h"
-#include "app/text/TextUtilities.h"
+#include "ui/popups/DpiColorWnd.h"
+#include "ui/text/TextUtilities.h"
 #include "model/ProfileDefaults.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/Edit.h"

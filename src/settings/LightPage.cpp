@@ -1,6 +1,6 @@
 #include "settings/LightPage.h"
 
-#include "app/text/TextUtilities.h"
+#include "ui/text/TextUtilities.h"
 #include "model/ProfileDefaults.h"
 #include "platform/dui/ColorPalette.h"
 #include "platform/dui/Edit.h"

@@ -1,8 +1,8 @@
 #include "settings/OledPage.h"
 
-#include "app/image/OledPicture.h"
-#include "app/popups/FileDialogs.h"
-#include "app/popups/MsgWnd.h"
+#include "ui/image/OledPicture.h"
+#include "ui/popups/FileDialogs.h"
+#include "ui/popups/MsgWnd.h"
 #include "link/events/OledFields.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/Slider.h"

@@ -1,6 +1,6 @@
 // The vibration and countdown half of the OLED sub-page.
 
-#include "app/popups/MsgWnd.h"
+#include "ui/popups/MsgWnd.h"
 #include "link/events/OledFields.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/ResourceManager.h"

@@ -1,4 +1,4 @@
-#include "app/controls/ListView.h"
+#include "ui/controls/ListView.h"
 #include "pages/PageFixture.h"
 #include "platform/win/ForegroundProgram.h"
 #include "platform/win/TestXServer.h"

@@ -3,7 +3,7 @@
 // A device page of the running shell, driven through its controls and dialogs, on a data
 // folder that outlives restarts of the main window.
 
-#include "app/popups/FileDialogs.h"
+#include "ui/popups/FileDialogs.h"
 #include "app/shell/ShellFixture.h"
 #include "pages/PageHost.h"
 #include "platform/dui/Menu.h"

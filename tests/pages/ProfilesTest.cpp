@@ -1,4 +1,4 @@
-#include "app/controls/ListView.h"
+#include "ui/controls/ListView.h"
 #include "model/ProfileRecord.h"
 #include "pages/PageFixture.h"
 

@@ -1,7 +1,7 @@
 #include "settings/DpiPage.h"
 
 #include "SubPageFixture.h"
-#include "app/popups/DpiColorWnd.h"
+#include "ui/popups/DpiColorWnd.h"
 #include "model/ProfileDefaults.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/Edit.h"

@@ -1,7 +1,7 @@
 #include "app/shell/Application.h"
 
-#include "app/controls/ListView.h"
-#include "app/controls/SliderText.h"
+#include "ui/controls/ListView.h"
+#include "ui/controls/SliderText.h"
 #include "app/shell/MainWnd.h"
 #include "platform/dui/DialogBuilder.h"
 #include "platform/dui/ResourceManager.h"

@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
-#include "app/popups/AboutWnd.h"
-#include "app/popups/DpiPopups.h"
+#include "ui/popups/AboutWnd.h"
+#include "ui/popups/DpiPopups.h"
 #include "app/shell/Website.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/Menu.h"

@@ -1,0 +1,37 @@
+#include "ui/popups/PopupWindow.h"
+
+#include "platform/dui/Control.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace velqor {
+
+PopupWindow::PopupWindow(QString className, QString skinFile, bool deleteOnClose)
+    : deleteOnClose(deleteOnClose ? 1 : 0)
+    , className_(std::move(className))
+    , skinFile_(std::move(skinFile)) {}
+
+void PopupWindow::OnFinalMessage(dui::HWND window) {
+    if (onEnd_)
+        std::exchange(onEnd_, nullptr)();
+    if (deleteOnClose == 1) {
+        WindowImplBase::OnFinalMessage(window);
+        delete this;
+    }
+}
+
+void PopupWindow::PlaceAtWorkAreaCorner(int width, int height) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, width, height);
+    SetWindowPos(area.width() - width, area.height() - height, width, height);
+}
+
+void SetTextKey(dui::CControlUI* control, const QString& key) {
+    if (!control)
+        return;
+    control->SetResourceText(true);
+    control->SetText(key);
+}
+
+} // namespace velqor
