@@ -2,9 +2,9 @@
 
 // What a button slot's control shows for the slot's stored assignment.
 
-#include "ui/keys/KeyNames.h"
 #include "model/MacroRecords.h"
 #include "model/ModelTable.h"
+#include "ui/keys/KeyNames.h"
 
 #include <QString>
 #include <algorithm>

@@ -1,12 +1,12 @@
 // The macro tab of the button page: the library's directories, the macros of the chosen one,
 // and the repeat mode, loop count, left-click macro and colour of the macro bound to the slot.
 
-#include "ui/popups/DpiColorWnd.h"
 #include "buttons/KeysPage.h"
 #include "buttons/NumberEdits.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/Edit.h"
 #include "platform/dui/List.h"
+#include "ui/popups/DpiColorWnd.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,5 @@
 #include "buttons/KeysPage.h"
 
-#include "ui/keys/KeyNames.h"
-#include "ui/popups/MsgWnd.h"
 #include "buttons/KeyLabel.h"
 #include "buttons/KeyOptionRows.h"
 #include "buttons/NumberEdits.h"
@@ -14,6 +12,8 @@
 #include "platform/dui/PaintManager.h"
 #include "platform/dui/ResourceManager.h"
 #include "platform/dui/Slider.h"
+#include "ui/keys/KeyNames.h"
+#include "ui/popups/MsgWnd.h"
 
 #include <algorithm>
 #include <cstring>

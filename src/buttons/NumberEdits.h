@@ -2,8 +2,8 @@
 
 // The button page's number edits: a count from 1 up to a maximum.
 
-#include "ui/text/TextUtilities.h"
 #include "platform/dui/Edit.h"
+#include "ui/text/TextUtilities.h"
 
 namespace velqor {
 

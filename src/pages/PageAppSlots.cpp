@@ -1,12 +1,12 @@
 // The programs bound to the current profile, and the foreground watcher that switches to the
 // profile of the program in the foreground.
 
-#include "ui/controls/ListView.h"
-#include "ui/popups/FileDialogs.h"
-#include "ui/popups/MsgWnd.h"
 #include "link/DeviceLink.h"
 #include "pages/PageHost.h"
 #include "platform/win/ForegroundProgram.h"
+#include "ui/controls/ListView.h"
+#include "ui/popups/FileDialogs.h"
+#include "ui/popups/MsgWnd.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 // The page's battery and charging view, and the low-battery blink.
 
-#include "ui/image/TintBitmap.h"
-#include "ui/popups/DpiPopups.h"
 #include "link/DeviceLink.h"
 #include "pages/PageHost.h"
 #include "platform/dui/ResourceManager.h"
 #include "platform/dui/Slider.h"
+#include "ui/image/TintBitmap.h"
+#include "ui/popups/DpiPopups.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

@@ -1,9 +1,5 @@
 #include "pages/PageHost.h"
 
-#include "ui/controls/ListView.h"
-#include "ui/popups/DpiPopups.h"
-#include "ui/popups/MsgWnd.h"
-#include "ui/text/TextUtilities.h"
 #include "link/DeviceLink.h"
 #include "link/DeviceRequest.h"
 #include "link/LinkHost.h"
@@ -13,6 +9,10 @@
 #include "platform/dui/ResourceManager.h"
 #include "platform/dui/Slider.h"
 #include "platform/win/Folders.h"
+#include "ui/controls/ListView.h"
+#include "ui/popups/DpiPopups.h"
+#include "ui/popups/MsgWnd.h"
+#include "ui/text/TextUtilities.h"
 
 #include <QCursor>
 

@@ -1,11 +1,11 @@
 // The page's side of the macro library: the sub-pages' view of it, the buttons that follow its
 // changes, and the export of the open macro.
 
-#include "ui/popups/FileDialogs.h"
 #include "link/DeviceLink.h"
 #include "link/DeviceRequest.h"
 #include "model/KeyMacroSync.h"
 #include "pages/PageHost.h"
+#include "ui/popups/FileDialogs.h"
 
 namespace velqor {
 

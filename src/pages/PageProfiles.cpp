@@ -1,8 +1,5 @@
 // The page's profile list: rows, add, copy, rename, delete, export, import, select and reset.
 
-#include "ui/controls/ListView.h"
-#include "ui/popups/FileDialogs.h"
-#include "ui/popups/MsgWnd.h"
 #include "link/DeviceLink.h"
 #include "link/DeviceRequest.h"
 #include "model/ProfileDefaults.h"
@@ -11,6 +8,9 @@
 #include "pages/PageHost.h"
 #include "pages/ProfileNameDialog.h"
 #include "platform/dui/DialogBuilder.h"
+#include "ui/controls/ListView.h"
+#include "ui/popups/FileDialogs.h"
+#include "ui/popups/MsgWnd.h"
 
 namespace velqor {
 

@@ -1,7 +1,7 @@
 #include "pages/ProfileNameDialog.h"
 
-#include "ui/popups/MsgWnd.h"
 #include "platform/dui/Control.h"
+#include "ui/popups/MsgWnd.h"
 
 namespace velqor {
 

@@ -4,8 +4,8 @@
 // one that a profile of the model bears (without regard to case), and hands the accepted name
 // back with the result 1. The edit takes at most 99 characters, what the record holds.
 
-#include "ui/popups/PopupWindow.h"
 #include "model/ModelTable.h"
+#include "ui/popups/PopupWindow.h"
 
 #include <functional>
 #include <string_view>

@@ -1,11 +1,11 @@
 #include "settings/DpiPage.h"
 
-#include "ui/popups/DpiColorWnd.h"
-#include "ui/text/TextUtilities.h"
 #include "model/ProfileDefaults.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/Edit.h"
 #include "platform/dui/Slider.h"
+#include "ui/popups/DpiColorWnd.h"
+#include "ui/text/TextUtilities.h"
 
 #include <utility>
 

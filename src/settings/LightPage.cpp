@@ -1,11 +1,11 @@
 #include "settings/LightPage.h"
 
-#include "ui/text/TextUtilities.h"
 #include "model/ProfileDefaults.h"
 #include "platform/dui/ColorPalette.h"
 #include "platform/dui/Edit.h"
 #include "platform/dui/List.h"
 #include "platform/dui/Slider.h"
+#include "ui/text/TextUtilities.h"
 
 namespace velqor {
 

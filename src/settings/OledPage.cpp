@@ -1,12 +1,12 @@
 #include "settings/OledPage.h"
 
-#include "ui/image/OledPicture.h"
-#include "ui/popups/FileDialogs.h"
-#include "ui/popups/MsgWnd.h"
 #include "link/events/OledFields.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/Slider.h"
 #include "platform/win/Folders.h"
+#include "ui/image/OledPicture.h"
+#include "ui/popups/FileDialogs.h"
+#include "ui/popups/MsgWnd.h"
 
 #include <algorithm>
 

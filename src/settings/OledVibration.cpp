@@ -1,12 +1,12 @@
 // The vibration and countdown half of the OLED sub-page.
 
-#include "ui/popups/MsgWnd.h"
 #include "link/events/OledFields.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/ResourceManager.h"
 #include "platform/dui/Slider.h"
 #include "platform/win/Messages.h"
 #include "settings/OledPage.h"
+#include "ui/popups/MsgWnd.h"
 
 #include <algorithm>
 #include <limits>

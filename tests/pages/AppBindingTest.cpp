@@ -1,7 +1,7 @@
-#include "ui/controls/ListView.h"
 #include "pages/PageFixture.h"
 #include "platform/win/ForegroundProgram.h"
 #include "platform/win/TestXServer.h"
+#include "ui/controls/ListView.h"
 
 #include <unistd.h>
 

@@ -3,11 +3,11 @@
 // A device page of the running shell, driven through its controls and dialogs, on a data
 // folder that outlives restarts of the main window.
 
-#include "ui/popups/FileDialogs.h"
 #include "app/shell/ShellFixture.h"
 #include "pages/PageHost.h"
 #include "platform/dui/Menu.h"
 #include "platform/dui/ResourceManager.h"
+#include "ui/popups/FileDialogs.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "ui/controls/ListView.h"
 #include "model/ProfileRecord.h"
 #include "pages/PageFixture.h"
+#include "ui/controls/ListView.h"
 
 #include <cstring>
 

@@ -1,12 +1,12 @@
 #include "settings/DpiPage.h"
 
 #include "SubPageFixture.h"
-#include "ui/popups/DpiColorWnd.h"
 #include "model/ProfileDefaults.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/Edit.h"
 #include "platform/dui/Slider.h"
 #include "settings/XyDpiPage.h"
+#include "ui/popups/DpiColorWnd.h"
 
 #include <QRegularExpression>
 #include <array>

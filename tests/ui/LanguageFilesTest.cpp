@@ -1,5 +1,5 @@
-#include "ui/keys/KeyNames.h"
 #include "model/FunctionCodes.h"
+#include "ui/keys/KeyNames.h"
 
 #include <QFile>
 #include <QHash>

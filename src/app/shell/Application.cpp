@@ -1,13 +1,13 @@
 #include "app/shell/Application.h"
 
-#include "ui/controls/ListView.h"
-#include "ui/controls/SliderText.h"
 #include "app/shell/MainWnd.h"
 #include "platform/dui/DialogBuilder.h"
 #include "platform/dui/ResourceManager.h"
 #include "platform/win/Folders.h"
 #include "platform/win/SingleInstance.h"
 #include "platform/win/Trace.h"
+#include "ui/controls/ListView.h"
+#include "ui/controls/SliderText.h"
 
 #include <QApplication>
 #include <cstring>

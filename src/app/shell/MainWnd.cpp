@@ -1,14 +1,6 @@
 #include "app/shell/MainWnd.h"
 
 #include "app/config/ConfigFile.h"
-#include "ui/text/Languages.h"
-#include "ui/controls/IconHorizontalLayout.h"
-#include "ui/controls/ListView.h"
-#include "ui/controls/SliderText.h"
-#include "ui/keys/XkbKeyboardLayout.h"
-#include "ui/popups/AboutWnd.h"
-#include "ui/popups/DpiPopups.h"
-#include "ui/popups/PopupWindow.h"
 #include "app/shell/Website.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/List.h"
@@ -23,6 +15,14 @@
 #include "platform/win/Browser.h"
 #include "platform/win/SingleInstance.h"
 #include "platform/win/Trace.h"
+#include "ui/controls/IconHorizontalLayout.h"
+#include "ui/controls/ListView.h"
+#include "ui/controls/SliderText.h"
+#include "ui/keys/XkbKeyboardLayout.h"
+#include "ui/popups/AboutWnd.h"
+#include "ui/popups/DpiPopups.h"
+#include "ui/popups/PopupWindow.h"
+#include "ui/text/Languages.h"
 
 #include <QCursor>
 

@@ -1,9 +1,9 @@
 #include "ui/popups/AboutWnd.h"
 
-#include "ui/text/Languages.h"
 #include "model/WindowMessages.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/ResourceManager.h"
+#include "ui/text/Languages.h"
 
 namespace velqor {
 

@@ -1,7 +1,7 @@
 #include "ui/popups/DpiColorWnd.h"
 
-#include "ui/text/TextUtilities.h"
 #include "platform/dui/ColorPalette.h"
+#include "ui/text/TextUtilities.h"
 
 #include <limits>
 

@@ -1,12 +1,12 @@
 #include "ShellFixture.h"
-#include "ui/controls/EditFilters.h"
-#include "ui/controls/ListView.h"
-#include "ui/controls/SliderText.h"
 #include "pages/SubPages.h"
 #include "platform/dui/Container.h"
 #include "platform/dui/DialogBuilder.h"
 #include "platform/dui/Edit.h"
 #include "platform/dui/ResourceManager.h"
+#include "ui/controls/EditFilters.h"
+#include "ui/controls/ListView.h"
+#include "ui/controls/SliderText.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,4 @@
 #include "ShellFixture.h"
-#include "ui/popups/AboutWnd.h"
-#include "ui/popups/DpiPopups.h"
 #include "app/shell/Website.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/Menu.h"
@@ -9,6 +7,8 @@
 #include "platform/win/Autostart.h"
 #include "platform/win/Browser.h"
 #include "platform/win/SingleInstance.h"
+#include "ui/popups/AboutWnd.h"
+#include "ui/popups/DpiPopups.h"
 
 #include <QFile>
 #include <QGuiApplication>

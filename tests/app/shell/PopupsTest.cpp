@@ -1,11 +1,11 @@
 #include "ShellFixture.h"
+#include "platform/dui/ColorPalette.h"
+#include "platform/dui/Menu.h"
+#include "platform/dui/ResourceManager.h"
 #include "ui/popups/AboutWnd.h"
 #include "ui/popups/DpiColorWnd.h"
 #include "ui/popups/DpiPopups.h"
 #include "ui/popups/MsgWnd.h"
-#include "platform/dui/ColorPalette.h"
-#include "platform/dui/Menu.h"
-#include "platform/dui/ResourceManager.h"
 
 #include <QImage>
 
