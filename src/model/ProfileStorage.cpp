@@ -6,6 +6,8 @@
 #include "model/RecordChecks.h"
 #include "model/Text.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -15,6 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kNameLimit = kProfileNameUnits - 1;
+
+// Reserved header blocks are read and written through one chunk at a time.
+constexpr std::size_t kHeaderChunk = 64 * 1024;
+constexpr std::array<std::uint8_t, kHeaderChunk> kZeroChunk{};
 
 ProfileLoadReport StartFresh(const ModelDescriptor& model, const fs::path& dataFolder,
                              ProfileList& profiles, ProfileFileHeader& header,
@@ -29,20 +35,80 @@ ProfileLoadReport StartFresh(const ModelDescriptor& model, const fs::path& dataF
 } // namespace
 
 ProfileFileHeader::ProfileFileHeader(const ModelDescriptor& model)
-    : bytes_(model.fileHeaderSize, 0) {}
+    : size_(model.fileHeaderSize) {}
 
 std::int32_t ProfileFileHeader::CurrentIndex() const {
+    if (bytes_.empty())
+        return currentIndex_;
     std::int32_t index;
     std::memcpy(&index, bytes_.data(), sizeof index);
     return index;
 }
 
 void ProfileFileHeader::SetCurrentIndex(std::int32_t index) {
-    std::memcpy(bytes_.data(), &index, sizeof index);
+    currentIndex_ = index;
+    if (!bytes_.empty())
+        std::memcpy(bytes_.data(), &index, sizeof index);
+}
+
+std::span<std::uint8_t> ProfileFileHeader::Bytes() {
+    Materialise();
+    return bytes_;
+}
+
+std::span<const std::uint8_t> ProfileFileHeader::Bytes() const {
+    Materialise();
+    return bytes_;
+}
+
+void ProfileFileHeader::Materialise() const {
+    if (!bytes_.empty())
+        return;
+    bytes_.assign(size_, 0);
+    std::memcpy(bytes_.data(), &currentIndex_, sizeof currentIndex_);
 }
 
 void ProfileFileHeader::Clear() {
-    std::fill(bytes_.begin(), bytes_.end(), 0);
+    currentIndex_ = 0;
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+}
+
+bool ProfileFileHeader::ReadFrom(FileSource& source) {
+    Clear();
+    std::array<std::uint8_t, sizeof currentIndex_> index;
+    if (!source.ReadExactly(index))
+        return false;
+    std::memcpy(&currentIndex_, index.data(), index.size());
+    std::array<std::uint8_t, kHeaderChunk> chunk;
+    for (std::size_t done = index.size(); done < size_;) {
+        const std::size_t n = std::min(kHeaderChunk, size_ - done);
+        if (!source.ReadExactly({chunk.data(), n}))
+            return false;
+        if (std::memcmp(chunk.data(), kZeroChunk.data(), n) != 0) {
+            Materialise();
+            std::memcpy(bytes_.data() + done, chunk.data(), n);
+            return source.ReadExactly(std::span(bytes_).subspan(done + n));
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool ProfileFileHeader::WriteTo(FileSink& sink) const {
+    if (!bytes_.empty())
+        return sink.Write(bytes_);
+    std::array<std::uint8_t, sizeof currentIndex_> index;
+    std::memcpy(index.data(), &currentIndex_, index.size());
+    if (!sink.Write(index))
+        return false;
+    for (std::size_t done = index.size(); done < size_;) {
+        const std::size_t n = std::min(kHeaderChunk, size_ - done);
+        if (!sink.Write({kZeroChunk.data(), n}))
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 fs::path ModelDataFolder(const fs::path& dataFolder, const ModelDescriptor& model) {
@@ -55,7 +121,7 @@ fs::path ProfileDataPath(const fs::path& dataFolder, const ModelDescriptor& mode
 
 bool SaveProfileData(const ModelDescriptor& model, const fs::path& dataFolder,
                      const ProfileList& profiles, const ProfileFileHeader& header) {
-    if (header.Bytes().size() != model.fileHeaderSize) {
+    if (header.Size() != model.fileHeaderSize) {
         Log(LogLevel::Error, "profile header of the wrong size; pro.data not saved");
         return false;
     }
@@ -69,7 +135,7 @@ bool SaveProfileData(const ModelDescriptor& model, const fs::path& dataFolder,
         return false;
     }
     return WriteFileAtomically(ProfileDataPath(dataFolder, model), [&](FileSink& sink) {
-        if (!sink.Write(header.Bytes())) {
+        if (!header.WriteTo(sink)) {
             return false;
         }
         for (const auto& record : profiles) {
@@ -105,7 +171,7 @@ ProfileLoadReport LoadProfileData(const ModelDescriptor& model, const fs::path& 
         KeepDamagedFile(path, true);
         report.outcome = ProfileLoadOutcome::LoadedTail;
     }
-    readable = readable && source.ReadExactly(header.Bytes());
+    readable = readable && header.ReadFrom(source);
     for (std::size_t left = size - headerSize; readable && left >= recordSize; left -= recordSize) {
         auto record = ProfileRecord::ForOverwrite(model.profileLayout);
         readable = source.ReadExactly(record->Bytes());

@@ -14,19 +14,32 @@
 
 namespace velqor {
 
-// The head of "pro.data": the current index and five reserved record-sized blocks, kept as bytes.
+// The head of "pro.data": the current index and five reserved record-sized blocks. The reserved
+// blocks are held only when they carry a non-zero byte; zero blocks are written from nothing.
+class FileSink;
+class FileSource;
+
 class ProfileFileHeader {
 public:
     explicit ProfileFileHeader(const ModelDescriptor& model);
 
     std::int32_t CurrentIndex() const;
     void SetCurrentIndex(std::int32_t index);
-    std::span<std::uint8_t> Bytes() { return bytes_; }
-    std::span<const std::uint8_t> Bytes() const { return bytes_; }
+    std::size_t Size() const { return size_; }
+    // The whole header as bytes; the reserved blocks are made when first asked for.
+    std::span<std::uint8_t> Bytes();
+    std::span<const std::uint8_t> Bytes() const;
     void Clear();
 
+    bool ReadFrom(FileSource& source);
+    bool WriteTo(FileSink& sink) const;
+
 private:
-    std::vector<std::uint8_t> bytes_;
+    void Materialise() const;
+
+    std::size_t size_;
+    std::int32_t currentIndex_ = 0;
+    mutable std::vector<std::uint8_t> bytes_; // the whole header, or empty while reserved is zero
 };
 
 std::filesystem::path ModelDataFolder(const std::filesystem::path& dataFolder,
