@@ -302,6 +302,9 @@ void DeviceLink::React(const EventOutcome& out) {
             break;
         }
     }
+    if (out.lowBattery) {
+        Ui().StartLowBatteryBlink();
+    }
     if (out.lowBatteryVibrationOff) {
         Ui().SetLowBatteryVibrationOff(*out.lowBatteryVibrationOff);
     }

@@ -29,6 +29,8 @@ public:
     virtual void ShowLightSections() {}
     // Model 2: the group of newer vibration switches.
     virtual void ShowNewerVibrationGroup(bool /*shown*/) {}
+    // The battery is low; the blink runs until it is not.
+    virtual void StartLowBatteryBlink() {}
     // The OLED page's lowBatteryVibrationOff.
     virtual void SetLowBatteryVibrationOff(bool /*off*/) {}
 

@@ -9,11 +9,13 @@
 
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QWidget>
 
 namespace velqor {
 
 namespace {
 
+constexpr win::UINT kChargingSweepMs = 30;
 constexpr win::UINT kChargingFadeMs = 30;
 constexpr win::UINT kLowBatteryBlinkMs = 2000;
 constexpr int kFadeMax = 255;
@@ -55,9 +57,34 @@ void PageHost::ShowBatteryLevel(std::int32_t percent) {
     ShowPercent(progressVerPower_, labelVerPower_, percent);
 }
 
-void PageHost::ShowChargingView() {
-    if (chargingShown_)
+bool PageHost::ChargingViewOnScreen() const {
+    const QWidget* window = paintManager ? paintManager->GetHostWidget() : nullptr;
+    return horCharging_ && horCharging_->IsVisible() && window && window->isVisible();
+}
+
+void PageHost::PauseChargingIfHidden() {
+    if (ChargingViewOnScreen())
         return;
+    win::KillTimer(mainWindow, model_.TimerId(page_timer::TIMER_CHARGING_ANIMATION));
+    win::KillTimer(mainWindow, model_.TimerId(model_.timers.chargingFade));
+    chargingPaused_ = true;
+}
+
+void PageHost::ResumeChargingAnimation() {
+    if (!chargingShown_ || !chargingPaused_)
+        return;
+    chargingPaused_ = false;
+    win::SetTimer(mainWindow, model_.TimerId(page_timer::TIMER_CHARGING_ANIMATION),
+                  kChargingSweepMs);
+    win::SetTimer(mainWindow, model_.TimerId(model_.timers.chargingFade), kChargingFadeMs);
+    PauseChargingIfHidden();
+}
+
+void PageHost::ShowChargingView() {
+    if (chargingShown_) {
+        PauseChargingIfHidden();
+        return;
+    }
     if (horCharging_)
         horCharging_->SetVisible(true);
     if (horPower_)
@@ -77,6 +104,7 @@ void PageHost::HideChargingView() {
     if (horPower_)
         horPower_->SetVisible(true);
     chargingShown_ = false;
+    chargingPaused_ = false;
     win::KillTimer(mainWindow, model_.TimerId(model_.timers.chargingFade));
 }
 
@@ -123,6 +151,14 @@ void PageHost::StepChargingFade() {
     }
 }
 
+void PageHost::StartLowBatteryBlink() {
+    if (blinkArmed_)
+        return;
+    blinkArmed_ = true;
+    win::SetTimer(mainWindow, model_.TimerId(page_timer::TIMER_LOW_BATTERY_BLINK),
+                  kLowBatteryBlinkMs);
+}
+
 void PageHost::BlinkLowBattery() {
     const win::UINT_PTR id = model_.TimerId(page_timer::TIMER_LOW_BATTERY_BLINK);
     bool low = false;
@@ -135,9 +171,10 @@ void PageHost::BlinkLowBattery() {
     if (!low || lowPowerEnabled == 0) {
         if (lowPowerPopup_)
             std::exchange(lowPowerPopup_, nullptr)->Close(0);
+        win::KillTimer(mainWindow, id);
+        blinkArmed_ = false;
         return;
     }
-    win::SetTimer(mainWindow, id, kLowBatteryBlinkMs);
     const QString name = ModelText(model_.displayName);
     if (!shown) {
         if (lowPowerPopup_) {

@@ -31,7 +31,6 @@ namespace {
 
 constexpr int kDeviceListTab = 1;
 constexpr int kMacroTab = 4;
-constexpr win::UINT kLowBatteryBlinkMs = 2000;
 
 // The sub-pages of the page's skin, made as the main window makes them.
 class SubPageBuilder final : public dui::IDialogBuilderCallback {
@@ -74,8 +73,6 @@ void PageHost::Init() {
     FindControls();
     LoadChargingBitmap();
     StartLink();
-    win::SetTimer(mainWindow, model_.TimerId(page_timer::TIMER_LOW_BATTERY_BLINK),
-                  kLowBatteryBlinkMs);
     for (SubPageUI* subPage : subPages_) {
         if (subPage)
             subPage->mainWindow = mainWindow;
@@ -330,7 +327,11 @@ void PageHost::OnTimer(win::UINT_PTR id) {
         win::KillTimer(mainWindow, id);
         PostRequest(request);
     };
-    if (offset == page_timer::TIMER_CHARGING_ANIMATION)
+    const bool chargingTimer =
+        offset == page_timer::TIMER_CHARGING_ANIMATION || offset == timers.chargingFade;
+    if (chargingTimer && !ChargingViewOnScreen())
+        PauseChargingIfHidden();
+    else if (offset == page_timer::TIMER_CHARGING_ANIMATION)
         StepChargingSweep();
     else if (offset == page_timer::TIMER_LOW_BATTERY_BLINK)
         BlinkLowBattery();

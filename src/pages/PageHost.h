@@ -109,6 +109,10 @@ public:
 
     // The battery and charging view.
     void ShowBatteryLevel(std::int32_t percent) override;
+    void StartLowBatteryBlink() override;
+    // The charging animation runs only while its view is on screen; the page's tab calls this
+    // when it is shown.
+    void ResumeChargingAnimation();
     void ShowChargingView() override;
     void HideChargingView() override;
     void StepChargingFade();
@@ -144,6 +148,8 @@ private:
     void AppendProfile(std::unique_ptr<ProfileRecord> record);
     void StepChargingSweep();
     void BlinkLowBattery();
+    bool ChargingViewOnScreen() const;
+    void PauseChargingIfHidden();
     void LoadChargingBitmap();
     QString RowName(int index) const;
     dui::CControlUI* Find(const QString& suffix) const;
@@ -203,6 +209,8 @@ private:
     bool anyLinkUp_ = false; // without a link (before Init)
     bool autoSwitched_ = false;
     bool chargingShown_ = false;
+    bool chargingPaused_ = false; // shown, its timers stopped while off screen
+    bool blinkArmed_ = false;
     int sweepValue_ = 0;
     int fadeLevel_ = 0;
     int fadeStep_ = 0;

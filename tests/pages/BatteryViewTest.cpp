@@ -50,5 +50,33 @@ TEST_F(PageTest, BatteryLevelAndChargingView) {
     EXPECT_EQ(secondBar->GetValue(), 37);
 }
 
+// The charging animation stops while its view is off screen and goes on when the page is back.
+TEST_F(PageTest, ChargingAnimationRunsOnlyWhileItsViewIsOnScreen) {
+    PageHost& page = OpenPage(9);
+    auto* bar = dynamic_cast<dui::CProgressUI*>(Control("progress_power_1"));
+    ASSERT_TRUE(bar);
+    win::SetTimer(window->GetHWND(), Model(9).TimerId(page_timer::TIMER_CHARGING_ANIMATION), 30);
+    page.ShowChargingView();
+    for (int tick = 1; tick <= 5; ++tick)
+        Advance(30);
+    const int swept = bar->GetValue();
+    const int faded = page.FadeLevel();
+    EXPECT_GT(faded, 0);
+
+    ASSERT_TRUE(dui::driver::Click(Manager(), QStringLiteral("exit_btn")));
+    Advance(3000);
+    EXPECT_EQ(bar->GetValue(), swept) << "no sweep while the window is in the tray";
+    EXPECT_EQ(page.FadeLevel(), faded);
+
+    window->ShowMainWindow();
+    Advance(3000);
+    EXPECT_EQ(bar->GetValue(), swept) << "no sweep while the device list is shown";
+    dui::driver::Layout(Manager());
+    ASSERT_TRUE(dui::driver::Click(Manager(), QStringLiteral("btn_device_9")));
+    Advance(30);
+    EXPECT_EQ(bar->GetValue(), swept + 2);
+    EXPECT_GT(page.FadeLevel(), faded);
+}
+
 } // namespace
 } // namespace velqor::test

@@ -463,8 +463,13 @@ void CMainWnd::OnClick(dui::TNotifyUI& msg) {
             win::OpenHttpsAddress(kWebsiteAddress);
     } else {
         for (int k = 1; k <= kDeviceSlotCount; ++k) {
-            if (sender == btnDevice[static_cast<std::size_t>(k - 1)])
-                SelectDeviceTab(k + 1);
+            if (sender != btnDevice[static_cast<std::size_t>(k - 1)])
+                continue;
+            SelectDeviceTab(k + 1);
+            for (PageHost* page : pages_) {
+                if (page->Model().displayIndex == k - 1)
+                    page->ResumeChargingAnimation();
+            }
         }
     }
 }

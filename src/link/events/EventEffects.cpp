@@ -277,6 +277,7 @@ private:
         if (low) {
             battery_.lowBattery = true;
             battery_.blinkShown = false;
+            out_.lowBattery = true;
         }
         if (!model_.hasOledPage) {
             return;

@@ -54,6 +54,7 @@ struct EventOutcome {
     bool postOptionPair = false;
     std::optional<bool> newerVibrationGroupShown; // model 2
     std::optional<bool> lowBatteryVibrationOff;   // the OLED page's copy
+    bool lowBattery = false;                      // the battery is low: the page blinks
     std::vector<BatteryViewStep> batteryView;
     // The 2.4 GHz link was dropped directly because the cable is up: hide its indicator and
     // choose the rate group, without a state-change message.
