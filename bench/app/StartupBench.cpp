@@ -8,6 +8,7 @@
 #include "app/shell/MainWnd.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -85,7 +86,30 @@ long ResidentKb(qint64 pid) {
     return -1;
 }
 
-// The real program, started without arguments: memory after start, CPU ticks while idle.
+// Times each thread of the process was switched out to wait: its wake-ups. The first entry is
+// the UI thread's, the second every thread's together.
+std::pair<long, long> Wakeups(qint64 pid) {
+    long ui = 0;
+    long all = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task) + QStringLiteral("/status"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.startsWith("voluntary_ctxt_switches:"))
+                continue;
+            const long count = line.mid(line.indexOf(':') + 1).trimmed().toLong();
+            all += count;
+            if (task.toLongLong() == pid)
+                ui += count;
+        }
+    }
+    return {ui, all};
+}
+
+// The real program, started without arguments: memory after start, then CPU ticks and wake-ups
+// while it sits idle for 10 s.
 void BM_ProgramIdle(benchmark::State& state) {
     for (auto _ : state) {
         QProcess program;
@@ -102,9 +126,13 @@ void BM_ProgramIdle(benchmark::State& state) {
         state.counters["resident_MB"] =
             static_cast<double>(ResidentKb(program.processId())) / 1024.0;
         const long before = ProcField(stat, 14) + ProcField(stat, 15);
-        QThread::msleep(3000);
+        const auto [uiBefore, allBefore] = Wakeups(program.processId());
+        QThread::msleep(10000);
         const long after = ProcField(stat, 14) + ProcField(stat, 15);
-        state.counters["idle_cpu_ticks_3s"] = static_cast<double>(after - before);
+        const auto [uiAfter, allAfter] = Wakeups(program.processId());
+        state.counters["idle_cpu_ticks_10s"] = static_cast<double>(after - before);
+        state.counters["idle_ui_wakeups_10s"] = static_cast<double>(uiAfter - uiBefore);
+        state.counters["idle_all_wakeups_10s"] = static_cast<double>(allAfter - allBefore);
         state.counters["clock_ticks_per_s"] = static_cast<double>(sysconf(_SC_CLK_TCK));
         program.kill();
         program.waitForFinished();
