@@ -8,9 +8,9 @@
 #include "platform/dui/Label.h"
 #include "platform/dui/List.h"
 #include "platform/dui/ResourceManager.h"
+#include "platform/dui/SkinTree.h"
 #include "platform/dui/Slider.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
 #include <memory>
 
@@ -50,32 +50,27 @@ const QHash<QString, CreateControlFn>& StandardControls() {
 
 class Builder {
 public:
-    Builder(QXmlStreamReader& xml, IDialogBuilderCallback* callback, CPaintManagerUI* manager)
-        : m_xml(xml)
-        , m_callback(callback)
+    Builder(IDialogBuilderCallback* callback, CPaintManagerUI* manager)
+        : m_callback(callback)
         , m_manager(manager) {}
 
-    CControlUI* Run();
+    CControlUI* Run(const SkinElement& top);
     QString error;
 
 private:
-    bool Fail(const QString& message) {
+    bool Fail(const SkinElement& at, const QString& message) {
         if (error.isEmpty())
-            error = QStringLiteral("line %1: %2").arg(m_xml.lineNumber()).arg(message);
-        m_xml.raiseError(message);
+            error = QStringLiteral("line %1: %2").arg(at.line).arg(message);
         return false;
     }
-    bool ReadWindow(bool applyWindow);
-    bool ReadFont();
-    bool ReadDefault();
-    std::unique_ptr<CControlUI> ReadControl();
-    bool Apply(CControlUI* control, const QString& tag, const QString& name, const QString& value);
+    bool ReadWindow(const SkinElement& window, bool applyWindow);
+    bool ReadFont(const SkinElement& element);
+    bool ReadDefault(const SkinElement& element);
+    std::unique_ptr<CControlUI> ReadControl(const SkinElement& element);
+    bool Apply(CControlUI* control, const SkinElement& element, const QString& name,
+               const QString& value);
     CControlUI* Create(const QString& tag, const QString& key);
-    // Tags lower-cased once per distinct tag.
-    const QString& KeyOf(const QString& tag);
-    QHash<QString, QString> m_keys;
 
-    QXmlStreamReader& m_xml;
     IDialogBuilderCallback* m_callback;
     CPaintManagerUI* m_manager;
     QHash<QString, AttributeList> m_defaults;
@@ -93,91 +88,77 @@ CControlUI* Builder::Create(const QString& tag, const QString& key) {
     return nullptr;
 }
 
-bool Builder::Apply(CControlUI* control, const QString& tag, const QString& name,
+bool Builder::Apply(CControlUI* control, const SkinElement& element, const QString& name,
                     const QString& value) {
     if (control->SetAttribute(name, value))
         return true;
-    return Fail(
-        QStringLiteral("unknown attribute or bad value %1=\"%2\" on <%3>").arg(name, value, tag));
+    return Fail(element, QStringLiteral("unknown attribute or bad value %1=\"%2\" on <%3>")
+                             .arg(name, value, element.tag));
 }
 
-const QString& Builder::KeyOf(const QString& tag) {
-    auto it = m_keys.find(tag);
-    if (it == m_keys.end())
-        it = m_keys.insert(tag, tag.toLower());
-    return *it;
-}
-
-std::unique_ptr<CControlUI> Builder::ReadControl() {
-    const QString tag = m_xml.name().toString();
-    const QString key = KeyOf(tag);
-    std::unique_ptr<CControlUI> control(Create(tag, key));
+std::unique_ptr<CControlUI> Builder::ReadControl(const SkinElement& element) {
+    std::unique_ptr<CControlUI> control(Create(element.tag, element.key));
     if (!control) {
-        Fail(QStringLiteral("unknown control class <%1>").arg(tag));
+        Fail(element, QStringLiteral("unknown control class <%1>").arg(element.tag));
         return nullptr;
     }
     const AttributeList* defaults = nullptr;
-    const auto local = m_defaults.constFind(key);
+    const auto local = m_defaults.constFind(element.key);
     if (local != m_defaults.constEnd())
         defaults = &*local;
     else if (m_manager)
-        defaults = m_manager->GetDefaultAttributeList(key);
+        defaults = m_manager->GetDefaultAttributeList(element.key);
     if (defaults) {
         for (const auto& [name, value] : *defaults) {
-            if (!Apply(control.get(), tag, name, value))
+            if (!Apply(control.get(), element, name, value))
                 return nullptr;
         }
     }
-    const QXmlStreamAttributes attributes = m_xml.attributes();
-    for (const QXmlStreamAttribute& a : attributes) {
-        if (!Apply(control.get(), tag, a.name().toString(), a.value().toString()))
+    for (const auto& [name, value] : element.attributes) {
+        if (!Apply(control.get(), element, name, value))
             return nullptr;
     }
     auto* container =
         static_cast<IContainerUI*>(control->GetInterface(QStringLiteral("IContainer")));
-    while (m_xml.readNextStartElement()) {
+    for (const SkinElement& childElement : element.children) {
         if (!container) {
-            Fail(QStringLiteral("<%1> cannot hold <%2>").arg(tag, m_xml.name()));
+            Fail(childElement,
+                 QStringLiteral("<%1> cannot hold <%2>").arg(element.tag, childElement.tag));
             return nullptr;
         }
-        std::unique_ptr<CControlUI> child = ReadControl();
+        std::unique_ptr<CControlUI> child = ReadControl(childElement);
         if (!child)
             return nullptr;
         container->Add(child.release());
     }
-    if (m_xml.hasError())
-        return nullptr;
     return control;
 }
 
-bool Builder::ReadFont() {
-    const auto attrs = m_xml.attributes();
+bool Builder::ReadFont(const SkinElement& element) {
     QFont font = CPaintManagerUI::DefaultFont();
     int id = -1;
     bool shared = false;
     bool isDefault = false;
-    for (const QXmlStreamAttribute& a : std::as_const(attrs)) {
-        const QStringView n = a.name();
-        const QString v = a.value().toString();
+    for (const auto& [n, v] : element.attributes) {
         std::optional<bool> b;
         if (n == QLatin1String("id")) {
             const auto i = ParseInt(v);
             if (!i)
-                return Fail(QStringLiteral("bad font id \"%1\"").arg(v));
+                return Fail(element, QStringLiteral("bad font id \"%1\"").arg(v));
             id = *i;
         } else if (n == QLatin1String("name")) {
             font.setFamilies(v.split(u',', Qt::SkipEmptyParts));
         } else if (n == QLatin1String("size")) {
             const auto i = ParseInt(v);
             if (!i || *i <= 0)
-                return Fail(QStringLiteral("bad font size \"%1\"").arg(v));
+                return Fail(element, QStringLiteral("bad font size \"%1\"").arg(v));
             font.setPixelSize(*i);
         } else if (n == QLatin1String("bold") && (b = ParseBool(v))) {
             font.setWeight(*b ? QFont::DemiBold : QFont::Normal);
         } else if (n == QLatin1String("weight")) {
             const auto i = ParseInt(v);
             if (!i || *i < 1 || *i > 1000)
-                return Fail(QStringLiteral("bad font weight \"%1\"").arg(v));
+                return Fail(element, QStringLiteral("bad font weight \"%1\"").arg(v));
             font.setWeight(static_cast<QFont::Weight>(*i));
         } else if (n == QLatin1String("italic") && (b = ParseBool(v))) {
             font.setItalic(*b);
@@ -189,35 +170,37 @@ bool Builder::ReadFont() {
             isDefault = *b;
         } else {
             return Fail(
+                element,
                 QStringLiteral("unknown attribute or bad value %1=\"%2\" on <Font>").arg(n, v));
         }
     }
     if (id < 0 && !isDefault)
-        return Fail(QStringLiteral("<Font> needs an id"));
+        return Fail(element, QStringLiteral("<Font> needs an id"));
     if (m_manager)
         m_manager->AddFont(id, font, shared, isDefault);
-    m_xml.skipCurrentElement();
     return true;
 }
 
-bool Builder::ReadDefault() {
-    const QString name = m_xml.attributes().value(QLatin1String("name")).toString();
-    const QString value = m_xml.attributes().value(QLatin1String("value")).toString();
+bool Builder::ReadDefault(const SkinElement& element) {
+    QString name;
+    QString value;
+    for (const auto& [n, v] : element.attributes) {
+        if (n == QLatin1String("name"))
+            name = v;
+        else if (n == QLatin1String("value"))
+            value = v;
+    }
     AttributeList list;
     if (name.isEmpty() || !CDialogBuilder::ParseAttributeList(value, list))
-        return Fail(QStringLiteral("<Default> needs a name and a value of attributes"));
+        return Fail(element, QStringLiteral("<Default> needs a name and a value of attributes"));
     m_defaults.insert(name.toLower(), list);
     if (m_manager)
         m_manager->AddDefaultAttributeList(name, std::move(list));
-    m_xml.skipCurrentElement();
     return true;
 }
 
-bool Builder::ReadWindow(bool applyWindow) {
-    const QXmlStreamAttributes attributes = m_xml.attributes();
-    for (const QXmlStreamAttribute& a : attributes) {
-        const QStringView n = a.name();
-        const QString v = a.value().toString();
+bool Builder::ReadWindow(const SkinElement& window, bool applyWindow) {
+    for (const auto& [n, v] : window.attributes) {
         bool ok = true;
         if (n == QLatin1String("size")) {
             const auto s = ParseSize(v);
@@ -249,56 +232,40 @@ bool Builder::ReadWindow(bool applyWindow) {
         }
         if (!ok)
             return Fail(
+                window,
                 QStringLiteral("unknown attribute or bad value %1=\"%2\" on <Window>").arg(n, v));
     }
-    while (m_xml.readNextStartElement()) {
-        const QStringView n = m_xml.name();
-        if (n.compare(u"Font", Qt::CaseInsensitive) == 0) {
-            if (!ReadFont())
+    for (const SkinElement& child : window.children) {
+        if (child.key == QLatin1String("font")) {
+            if (!ReadFont(child))
                 return false;
-        } else if (n.compare(u"Default", Qt::CaseInsensitive) == 0) {
-            if (!ReadDefault())
+        } else if (child.key == QLatin1String("default")) {
+            if (!ReadDefault(child))
                 return false;
         } else {
             if (m_root)
-                return Fail(QStringLiteral("<Window> holds more than one root control"));
-            m_root = ReadControl();
+                return Fail(child, QStringLiteral("<Window> holds more than one root control"));
+            m_root = ReadControl(child);
             if (!m_root)
                 return false;
         }
     }
-    return !m_xml.hasError();
+    return true;
 }
 
-CControlUI* Builder::Run() {
-    if (!m_xml.readNextStartElement()) {
-        Fail(m_xml.hasError() ? m_xml.errorString() : QStringLiteral("empty skin"));
-        return nullptr;
-    }
-    if (m_xml.name().compare(u"Window", Qt::CaseInsensitive) == 0) {
+CControlUI* Builder::Run(const SkinElement& top) {
+    if (top.key == QLatin1String("window")) {
         const bool applyWindow = m_manager && !m_manager->GetRoot();
-        if (!ReadWindow(applyWindow))
+        if (!ReadWindow(top, applyWindow))
             return nullptr;
         if (!m_root) {
-            Fail(QStringLiteral("<Window> holds no control"));
+            Fail(top, QStringLiteral("<Window> holds no control"));
             return nullptr;
         }
     } else {
-        m_root = ReadControl();
+        m_root = ReadControl(top);
         if (!m_root)
             return nullptr;
-    }
-    // The rest of the document must be well formed too.
-    while (!m_xml.atEnd()) {
-        m_xml.readNext();
-        if (m_xml.isStartElement()) {
-            Fail(QStringLiteral("content after the root element"));
-            return nullptr;
-        }
-    }
-    if (m_xml.hasError()) {
-        Fail(m_xml.errorString());
-        return nullptr;
     }
     return m_root.release();
 }
@@ -338,29 +305,24 @@ CControlUI* CDialogBuilder::Create(const QString& skin, const QString&,
                                    IDialogBuilderCallback* callback, CPaintManagerUI* manager,
                                    CControlUI* parent) {
     m_error.clear();
-    QByteArray data;
+    std::shared_ptr<const SkinTree> tree;
     QString source = QStringLiteral("(text)");
     if (skin.trimmed().startsWith(u'<')) {
-        data = skin.toUtf8();
+        tree = ParseSkin(skin.toUtf8());
     } else {
         source = skin;
-        QFile file(CResourceManager::GetInstance().ResolvePath(skin));
-        if (!file.open(QIODevice::ReadOnly)) {
+        tree = ParsedSkinFile(CResourceManager::GetInstance().ResolvePath(skin));
+        if (!tree) {
             m_error = QStringLiteral("skin %1: the file cannot be opened").arg(skin);
             qCWarning(lcDui).noquote() << m_error;
             return nullptr;
         }
-        data = file.readAll();
     }
-    QXmlStreamReader xml(data);
-    Builder builder(xml, callback, manager);
-    CControlUI* root = builder.Run();
+    Builder builder(callback, manager);
+    CControlUI* root = tree->error.isEmpty() ? builder.Run(tree->root) : nullptr;
     if (!root) {
-        const QString why =
-            !builder.error.isEmpty()
-                ? builder.error
-                : QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
-        m_error = QStringLiteral("skin %1 %2").arg(source, why);
+        m_error = QStringLiteral("skin %1 %2")
+                      .arg(source, tree->error.isEmpty() ? builder.error : tree->error);
         qCWarning(lcDui).noquote() << m_error;
         return nullptr;
     }

@@ -4,7 +4,10 @@
 #include "platform/dui/DialogBuilder.h"
 #include "platform/dui/Label.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace velqor::dui::test {
 namespace {
@@ -97,6 +100,31 @@ TEST(Builder, DefaultsApplyByClassAndElementAttributesWin) {
     EXPECT_EQ(window.Get<CLabelUI>("a")->GetTextColor(), 0xFF112233u);
     EXPECT_EQ(window.Find("a")->GetFixedHeight(), 20);
     EXPECT_EQ(window.Find("b")->GetFixedHeight(), 40);
+}
+
+// A skin file is read once, built as often as asked, and read again when it changes.
+TEST(Builder, ASkinFileIsBuiltAgainFromItsTreeAndReadAgainWhenItChanges) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("row.xml"));
+    const auto write = [&](const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    const auto build = [&]() -> QString {
+        CDialogBuilder builder;
+        std::unique_ptr<CControlUI> row(builder.Create(path));
+        return row ? row->GetText() : builder.GetLastError();
+    };
+    write(R"(<Label text="first"/>)");
+    EXPECT_EQ(build(), QStringLiteral("first"));
+    EXPECT_EQ(build(), QStringLiteral("first"));
+    write(R"(<Label text="second one"/>)");
+    EXPECT_EQ(build(), QStringLiteral("second one"));
+    write(R"(<Label text="broken">)");
+    EXPECT_TRUE(build().contains(QStringLiteral("line 1")));
+    QFile::remove(path);
+    EXPECT_TRUE(build().contains(QStringLiteral("cannot be opened")));
 }
 
 TEST(NameIndex, FollowsAddRemoveAndRename) {
