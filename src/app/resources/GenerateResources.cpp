@@ -9,7 +9,8 @@
 // "<!--@endif-->" stay only for the models with that feature (an OLED page, X/Y DPI, and on the
 // button page the fire-interval edit, key vibration with the left-click macro's vibration, a
 // fourth repeat mode, the macro colour button); lines between "<!--@each slot-->" and
-// "<!--@end slot-->" are repeated for the nine program slots, {k} (1 … 9) their number, and those between "<!--@each level-->" and
+// "<!--@end slot-->" are repeated for the nine program slots, {k} (1 … 9) their number, and those
+// between "<!--@each level-->" and
 // "<!--@end level-->" for the eight DPI levels, {i} (1 … 8) their number, and those between
 // "<!--@each preset-->" and "<!--@end preset-->" for the thirteen preset light colours, {p}.
 // Per model, the blocks "<!--@each rate-->" (the polling rates of the only or the normal
@@ -24,6 +25,7 @@
 // Usage: velqor-resources <source folder> <output folder>
 
 #include "model/ModelTable.h"
+#include "platform/dui/SkinTree.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -191,6 +193,17 @@ bool WriteIfChanged(const QString& path, const QByteArray& data) {
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
 }
 
+// A skin is written with its compiled tree beside it; language files and other files as they are.
+bool WriteResource(const QString& outputDir, const QString& relative, const QByteArray& data) {
+    const QString path = outputDir + u'/' + relative;
+    if (!WriteIfChanged(path, data))
+        return false;
+    if (!relative.endsWith(QStringLiteral(".xml")) || relative.startsWith(QStringLiteral("lan/")))
+        return true;
+    const QByteArray compiled = velqor::dui::CompileSkin(data);
+    return compiled.isEmpty() || WriteIfChanged(velqor::dui::CompiledSkinPath(path), compiled);
+}
+
 bool Generate(const QString& sourceDir, const QString& outputDir) {
     QDirIterator it(sourceDir, QDir::Files, QDirIterator::Subdirectories);
     bool ok = true;
@@ -205,22 +218,20 @@ bool Generate(const QString& sourceDir, const QString& outputDir) {
         }
         const QByteArray data = file.readAll();
         if (!relative.endsWith(QStringLiteral(".in"))) {
-            ok = WriteIfChanged(outputDir + u'/' + relative, data) && ok;
+            ok = WriteResource(outputDir, relative, data) && ok;
             continue;
         }
         relative.chop(3);
         const QString text = ExpandBlocks(QString::fromUtf8(data));
         if (!relative.contains(QStringLiteral("{n}"))) {
-            ok = WriteIfChanged(outputDir + u'/' + relative, text.toUtf8()) && ok;
+            ok = WriteResource(outputDir, relative, text.toUtf8()) && ok;
             continue;
         }
         for (const ModelDescriptor& model : velqor::kModelTable) {
             const QString expanded = Substitute(text, model);
             if (expanded.trimmed().isEmpty())
                 continue;
-            ok =
-                WriteIfChanged(outputDir + u'/' + Substitute(relative, model), expanded.toUtf8()) &&
-                ok;
+            ok = WriteResource(outputDir, Substitute(relative, model), expanded.toUtf8()) && ok;
         }
     }
     return ok;

@@ -29,7 +29,13 @@ struct SkinTree {
 std::shared_ptr<const SkinTree> ParseSkin(const QByteArray& text);
 
 // The parsed tree of a file (a path as the resource manager resolves it), or null when the
-// file cannot be read.
+// file cannot be read. A compiled tree beside it ("<file>.tree") is used when it was made from
+// exactly the file's bytes.
 std::shared_ptr<const SkinTree> ParsedSkinFile(const QString& path);
+
+// The compiled form of a well-formed skin: its elements and a table of their strings, with the
+// size and hash of the source text it was made from.
+QByteArray CompileSkin(const QByteArray& source);
+QString CompiledSkinPath(const QString& path);
 
 } // namespace velqor::dui

@@ -3,6 +3,7 @@
 #include "platform/dui/Container.h"
 #include "platform/dui/DialogBuilder.h"
 #include "platform/dui/Label.h"
+#include "platform/dui/SkinTree.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -125,6 +126,52 @@ TEST(Builder, ASkinFileIsBuiltAgainFromItsTreeAndReadAgainWhenItChanges) {
     EXPECT_TRUE(build().contains(QStringLiteral("line 1")));
     QFile::remove(path);
     EXPECT_TRUE(build().contains(QStringLiteral("cannot be opened")));
+}
+
+// The tree compiled beside a skin is taken only when it was made from the skin's own bytes.
+TEST(Builder, ACompiledTreeIsUsedOnlyWhenItMatchesItsSkin) {
+    QTemporaryDir folder;
+    const QByteArray skin = R"(<Window size="10,20"><VerticalLayout name="v">
+        <Label name="a" text="from the skin"/></VerticalLayout></Window>)";
+    const QByteArray compiled = CompileSkin(skin);
+    ASSERT_FALSE(compiled.isEmpty());
+    EXPECT_TRUE(CompileSkin("<Window><Label></Window>").isEmpty())
+        << "broken XML compiles to nothing";
+    struct Case {
+        const char* what;
+        QByteArray beside;
+    };
+    const Case cases[] = {
+        {"its own tree", compiled},
+        {"a tree of another skin", CompileSkin(R"(<Label name="a" text="stale"/>)")},
+        {"a damaged tree", compiled.left(compiled.size() / 2)},
+        {"a tree with a string index out of range",
+         [&] {
+             QByteArray bad = compiled;
+             bad[bad.size() - 12] = char(0x7F);
+             return bad;
+         }()},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = folder.filePath(QStringLiteral("skin%1.xml").arg(++n));
+        for (const auto& [file, data] :
+             {std::pair{path, skin}, {CompiledSkinPath(path), c.beside}}) {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(data);
+        }
+        CPaintManagerUI pm;
+        CDialogBuilder builder;
+        std::unique_ptr<CControlUI> root(builder.Create(path, {}, nullptr, &pm));
+        ASSERT_TRUE(root) << c.what << ": " << builder.GetLastError().toStdString();
+        ASSERT_EQ(root->GetName(), QStringLiteral("v")) << c.what;
+        auto* container =
+            static_cast<IContainerUI*>(root->GetInterface(QStringLiteral("IContainer")));
+        ASSERT_EQ(container->GetCount(), 1) << c.what;
+        EXPECT_EQ(container->GetItemAt(0)->GetText(), QStringLiteral("from the skin")) << c.what;
+        EXPECT_EQ(pm.GetInitSize(), QSize(10, 20)) << c.what;
+    }
 }
 
 TEST(NameIndex, FollowsAddRemoveAndRename) {
