@@ -94,25 +94,45 @@ std::unique_ptr<MacroEntry> DirectoryRecord(const ModelDescriptor& model,
     return entry;
 }
 
+std::u16string UniqueDirectoryName(const MacroLibrary& library, std::u16string_view base) {
+    return MakeUniqueName(base, kNameLimit, [&library](std::u16string_view name) {
+        return MacroDirectoryExists(library, name);
+    });
+}
+
 void Refuse(const fs::path& file, const char* why) {
     Log(LogLevel::Warning, "macro import of " + file.string() + " refused: " + why);
 }
 
-std::optional<std::vector<std::uint8_t>> ReadOrRefuse(const fs::path& file) {
+struct ImportFile {
+    std::vector<std::uint8_t> bytes;
+    RecordForm form;
+};
+
+// The file's bytes and their form, or nothing (logged) for a file that is not taken.
+template <class FormOf>
+std::optional<ImportFile> ReadImportFile(const fs::path& file, const ModelDescriptor& model,
+                                         FormOf formOf, const char* wrongSize) {
     auto bytes = ReadExchangeFile(file);
     if (!bytes) {
         Refuse(file, "the file cannot be read");
+        return std::nullopt;
     }
-    return bytes;
+    const std::optional<RecordForm> form = formOf(bytes->size(), model);
+    if (!form) {
+        Refuse(file, wrongSize);
+        return std::nullopt;
+    }
+    return ImportFile{std::move(*bytes), *form};
 }
 
 // Appends the records and saves the library.
-MacroImport Commit(MacroImport import, MacroLibrary& added, const ModelDescriptor& model,
+MacroImport Commit(MacroImport result, MacroLibrary& added, const ModelDescriptor& model,
                    const fs::path& dataFolder, MacroLibrary& library) {
-    import.firstIndex = library.size();
+    result.firstIndex = library.size();
     std::move(added.begin(), added.end(), std::back_inserter(library));
-    import.saved = SaveMacroData(model, dataFolder, library);
-    return import;
+    result.saved = SaveMacroData(model, dataFolder, library);
+    return result;
 }
 
 } // namespace
@@ -142,79 +162,67 @@ std::u16string ExchangeFileBaseName(const fs::path& file) {
 std::optional<MacroImport> ImportMacroFile(const ModelDescriptor& model, const fs::path& dataFolder,
                                            MacroLibrary& library, const fs::path& file,
                                            std::optional<std::u16string_view> selectedDirectory) {
-    const auto bytes = ReadOrRefuse(file);
-    if (!bytes) {
+    const auto read = ReadImportFile(file, model, MacroFileForm, "its size is not one record");
+    if (!read) {
         return std::nullopt;
     }
-    const auto form = MacroFileForm(bytes->size(), model);
-    if (!form) {
-        Refuse(file, "its size is not one macro record");
-        return std::nullopt;
-    }
-    auto macro = RecordAt(*bytes, *form, model);
+    auto macro = RecordAt(read->bytes, read->form, model);
     macro->IsDirectory() = 0;
     const std::u16string base = ExchangeFileBaseName(file);
-    MacroImport import{};
+    MacroImport result{};
     MacroLibrary added;
     if (selectedDirectory) {
-        import.directory = selectedDirectory->substr(0, kNameLimit);
-        macro->SetDirectory(import.directory);
+        result.directory = selectedDirectory->substr(0, kNameLimit);
+        macro->SetDirectory(result.directory);
         macro->SetName(MakeUniqueName(base, kNameLimit, [&](std::u16string_view name) {
-            return MacroNameExistsInDirectory(library, import.directory, name);
+            return MacroNameExistsInDirectory(library, result.directory, name);
         }));
     } else {
         // An older record takes the file's name as its directory.
-        const std::u16string stored(form == RecordForm::Legacy ? std::u16string_view(base)
-                                                               : macro->Directory());
-        import.directory = MakeUniqueName(stored, kNameLimit, [&](std::u16string_view name) {
-            return MacroDirectoryExists(library, name);
-    });
-    import.addedDirectory = true;
-    added.push_back(DirectoryRecord(model, import.directory));
-    macro->SetDirectory(import.directory);
-    macro->SetName(base);
+        const std::u16string stored(read->form == RecordForm::Legacy ? std::u16string_view(base)
+                                                                     : macro->Directory());
+        result.directory = UniqueDirectoryName(library, stored);
+        result.addedDirectory = true;
+        added.push_back(DirectoryRecord(model, result.directory));
+        macro->SetDirectory(result.directory);
+        macro->SetName(base);
+    }
+    added.push_back(std::move(macro));
+    result.macroIndex = library.size() + added.size() - 1;
+    return Commit(std::move(result), added, model, dataFolder, library);
 }
-added.push_back(std::move(macro));
-import.macroIndex = library.size() + added.size() - 1;
-return Commit(std::move(import), added, model, dataFolder, library);
-} // namespace velqor
 
 std::optional<MacroImport> ImportMacroDirectoryFile(const ModelDescriptor& model,
                                                     const fs::path& dataFolder,
                                                     MacroLibrary& library, const fs::path& file) {
-    const auto bytes = ReadOrRefuse(file);
-    if (!bytes) {
+    const auto read =
+        ReadImportFile(file, model, DirectoryFileForm, "its size is not a whole number of records");
+    if (!read) {
         return std::nullopt;
     }
-    const auto form = DirectoryFileForm(bytes->size(), model);
-    if (!form) {
-        Refuse(file, "its size is not a whole number of macro records");
-        return std::nullopt;
-    }
-    MacroImport import{};
-    import.directory = MakeUniqueName(ExchangeFileBaseName(file), kNameLimit,
-                                      [&](std::u16string_view name) {
-                                          return MacroDirectoryExists(library, name);
-});
-import.addedDirectory = true;
-MacroLibrary added;
-bool hasDirectoryRecord = false;
-const std::size_t recordSize = RecordSize(*form, model);
-for (std::size_t offset = 0; offset < bytes->size(); offset += recordSize) {
-    auto record = RecordAt(std::span(*bytes).subspan(offset, recordSize), *form, model);
-    if (record->IsDirectoryRecord()) {
-        if (hasDirectoryRecord) {
-            continue;
+    MacroImport result{};
+    result.directory = UniqueDirectoryName(library, ExchangeFileBaseName(file));
+    result.addedDirectory = true;
+    MacroLibrary added;
+    bool hasDirectoryRecord = false;
+    const std::size_t recordSize = RecordSize(read->form, model);
+    for (std::size_t offset = 0; offset < read->bytes.size(); offset += recordSize) {
+        auto record =
+            RecordAt(std::span(read->bytes).subspan(offset, recordSize), read->form, model);
+        // The first directory record is the new directory's; later ones are dropped.
+        if (record->IsDirectoryRecord()) {
+            if (hasDirectoryRecord) {
+                continue;
+            }
+            hasDirectoryRecord = true;
         }
-        hasDirectoryRecord = true;
+        record->SetDirectory(result.directory);
+        added.push_back(std::move(record));
     }
-    record->SetDirectory(import.directory);
-    added.push_back(std::move(record));
-}
-if (!hasDirectoryRecord) {
-    added.insert(added.begin(), DirectoryRecord(model, import.directory));
-}
-return Commit(std::move(import), added, model, dataFolder, library);
+    if (!hasDirectoryRecord) {
+        added.insert(added.begin(), DirectoryRecord(model, result.directory));
+    }
+    return Commit(std::move(result), added, model, dataFolder, library);
 }
 
 bool ExportMacroDirectory(const fs::path& file, const MacroLibrary& library,

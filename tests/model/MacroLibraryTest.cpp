@@ -1,5 +1,6 @@
 #include "model/MacroLibrary.h"
 
+#include "MacroFixture.h"
 #include "StorageFixture.h"
 #include "model/ProfileStorage.h"
 
@@ -11,24 +12,9 @@ namespace velqor {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Concat;
+using test::Entry;
 using test::StorageTest;
-
-std::unique_ptr<MacroEntry> Entry(const ModelDescriptor& model, std::u16string_view directory,
-                                  std::u16string_view name, std::int32_t isDirectory) {
-    auto entry = std::make_unique<MacroEntry>(model);
-    entry->SetDirectory(directory);
-    entry->SetName(name);
-    entry->IsDirectory() = isDirectory;
-    return entry;
-}
-
-std::vector<std::uint8_t> Concat(const MacroLibrary& library) {
-    std::vector<std::uint8_t> bytes;
-    for (const auto& entry : library) {
-        bytes.insert(bytes.end(), entry->Bytes().begin(), entry->Bytes().end());
-    }
-    return bytes;
-}
 
 class MacroFileRoundTrip : public StorageTest, public testing::WithParamInterface<int> {};
 
