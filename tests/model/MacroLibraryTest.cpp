@@ -161,7 +161,7 @@ TEST_F(StorageTest, ARecordOfAnotherSizeIsNotSavedAndTheFileStays) {
     EXPECT_GT(problems, 0);
 }
 
-TEST(MacroLibrary, MacroNamesAreFoundWithoutRegardToCaseInAnyRecord) {
+TEST(MacroLibrary, NameTestsIgnoreCaseWithinTheirScopes) {
     const ModelDescriptor& model = Model(11);
     MacroLibrary library;
     EXPECT_FALSE(MacroNameExists(library, u"Combo"));
@@ -172,6 +172,17 @@ TEST(MacroLibrary, MacroNamesAreFoundWithoutRegardToCaseInAnyRecord) {
     EXPECT_TRUE(MacroNameExists(library, u"named")) << "directory records count too";
     EXPECT_FALSE(MacroNameExists(library, u"FPS")) << "a directory name is no macro name";
     EXPECT_FALSE(MacroNameExists(library, u"Combo_1"));
+
+    // The directory test looks at every record's directory; the per-directory test needs both.
+    library.push_back(Entry(model, u"Orphans", u"Lost", 0));
+    EXPECT_FALSE(MacroDirectoryExists(MacroLibrary{}, u""));
+    EXPECT_TRUE(MacroDirectoryExists(library, u"rpg"));
+    EXPECT_TRUE(MacroDirectoryExists(library, u"ORPHANS")) << "a macro's directory counts";
+    EXPECT_FALSE(MacroDirectoryExists(library, u"Combo"));
+    EXPECT_TRUE(MacroNameExistsInDirectory(library, u"fps", u"COMBO"));
+    EXPECT_FALSE(MacroNameExistsInDirectory(library, u"RPG", u"Combo"));
+    EXPECT_TRUE(MacroNameExistsInDirectory(library, u"FPS", u"")) << "the directory record";
+    EXPECT_FALSE(MacroNameExistsInDirectory(library, u"Nowhere", u""));
 }
 
 } // namespace
