@@ -206,29 +206,28 @@ TEST_F(Recording, WithAStepSelectedTheRecordingGoesInAfterIt) {
 }
 
 TEST_F(Recording, LimitsEndTheRecording) {
-    // The 230th step is recorded and ends the recording.
-    MacroRecorder& r = Recorder(9);
-    Prefill(229, 1);
-    r.ChooseInsertionPoint();
-    r.StartRecording(1);
-    const auto last = After(10, kKeyA, 0);
-    EXPECT_TRUE(last.recorded);
-    EXPECT_TRUE(last.stopped);
-    EXPECT_FALSE(r.IsRecording());
-    EXPECT_EQ(edit.editCount, 230);
-    EXPECT_FALSE(After(10, kKeyA, 1).recorded);
-
-    // An event that finds the estimate at 230 units is not recorded and ends the recording:
-    // 115 steps of 200 ms take two units each.
-    edit = {};
-    Prefill(115, 200);
-    r.ChooseInsertionPoint();
-    r.StartRecording(1);
-    const auto refused = After(10, kKeyB, 0);
-    EXPECT_FALSE(refused.recorded);
-    EXPECT_TRUE(refused.stopped);
-    EXPECT_FALSE(r.IsRecording());
-    EXPECT_EQ(edit.editCount, 115);
+    struct Case {
+        int stored;
+        std::uint16_t delay;
+        bool recorded;
+        int count;
+    };
+    // The 230th step is recorded and ends the recording; an event that finds the estimate at
+    // 230 units (115 steps of 200 ms take two each) is not recorded and ends it.
+    for (const Case c : {Case{229, 1, true, 230}, Case{115, 200, false, 115}}) {
+        SCOPED_TRACE(c.stored);
+        edit = {};
+        Prefill(c.stored, c.delay);
+        MacroRecorder& r = Recorder(9);
+        r.ChooseInsertionPoint();
+        r.StartRecording(1);
+        const auto outcome = After(10, c.recorded ? kKeyA : kKeyB, 0);
+        EXPECT_EQ(outcome.recorded, c.recorded);
+        EXPECT_TRUE(outcome.stopped);
+        EXPECT_FALSE(r.IsRecording());
+        EXPECT_EQ(edit.editCount, c.count);
+        EXPECT_FALSE(After(10, kKeyF5, 0).recorded) << "nothing after the stop";
+    }
 }
 
 } // namespace
