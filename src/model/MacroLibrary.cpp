@@ -147,6 +147,20 @@ bool MacroNameExists(const MacroLibrary& library, std::u16string_view name) {
     });
 }
 
+bool MacroDirectoryExists(const MacroLibrary& library, std::u16string_view directory) {
+    return std::any_of(library.begin(), library.end(), [directory](const auto& entry) {
+        return EqualsIgnoringCase(entry->Directory(), directory);
+    });
+}
+
+bool MacroNameExistsInDirectory(const MacroLibrary& library, std::u16string_view directory,
+                                std::u16string_view name) {
+    return std::any_of(library.begin(), library.end(), [directory, name](const auto& entry) {
+        return EqualsIgnoringCase(entry->Directory(), directory) &&
+               EqualsIgnoringCase(entry->Name(), name);
+    });
+}
+
 std::vector<std::u16string> MacroDirectoryNames(const MacroLibrary& library) {
     std::vector<std::u16string> names;
     for (const auto& entry : library) {

@@ -102,6 +102,14 @@ bool SaveMacroData(const ModelDescriptor& model, const std::filesystem::path& da
 // True when any record (directory records included) has the macro name, without regard to case.
 bool MacroNameExists(const MacroLibrary& library, std::u16string_view name);
 
+// True when any record, directory or macro, belongs to the directory, without regard to case.
+bool MacroDirectoryExists(const MacroLibrary& library, std::u16string_view directory);
+
+// True when a record of the directory has the name, both without regard to case (a directory
+// record matches an empty name).
+bool MacroNameExistsInDirectory(const MacroLibrary& library, std::u16string_view directory,
+                                std::u16string_view name);
+
 // The names of the directory records, in list order.
 std::vector<std::u16string> MacroDirectoryNames(const MacroLibrary& library);
 
