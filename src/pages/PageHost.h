@@ -16,6 +16,7 @@
 #include "platform/dui/PaintManager.h"
 #include "platform/hook/HookTable.h"
 
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <array>
@@ -146,6 +147,8 @@ private:
     void BlinkLowBattery();
     void LoadChargingBitmap();
     QString RowName(int index) const;
+    // The file name of what a bound program's path leads to, resolved once.
+    const QString& ResolvedProgramName(const QString& path);
     dui::CControlUI* Find(const QString& suffix) const;
 
     // LinkObserver
@@ -202,6 +205,7 @@ private:
 
     bool anyLinkUp_ = false; // without a link (before Init)
     bool autoSwitched_ = false;
+    QHash<QString, QString> resolvedPrograms_; // bound path → its resolved file name
     bool chargingShown_ = false;
     int sweepValue_ = 0;
     int fadeLevel_ = 0;

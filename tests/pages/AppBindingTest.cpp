@@ -3,6 +3,9 @@
 #include "platform/win/TestXServer.h"
 #include "ui/controls/ListView.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <unistd.h>
 
 namespace velqor::test {
@@ -10,7 +13,9 @@ namespace {
 
 class TestForeground final : public win::ForegroundProgram {
 public:
-    std::optional<QString> ExecutablePath() override { return path; }
+    std::optional<win::ForegroundProcess> Process() override {
+        return path ? std::optional(win::ForegroundProcess{*path, {}}) : std::nullopt;
+    }
     std::optional<QString> path;
 };
 
@@ -154,6 +159,51 @@ TEST_F(DesktopAppBindingTest, TheActiveWindowsProgramSwitchesProfileAndAnotherSw
     Advance(2000);
     EXPECT_EQ(Page().CurrentIndex(), 0) << "an unbound program: back to the first profile";
     EXPECT_FALSE(Page().AutoSwitched());
+}
+
+// Programs reached through a link or run by an interpreter: the watcher follows the link that
+// was bound and the script that the interpreter's command line names.
+TEST_F(DesktopAppBindingTest, ALinkedProgramAndAScriptSwitchToTheirProfiles) {
+    QTemporaryDir folder;
+    const QString link = folder.filePath(QStringLiteral("game"));
+    ASSERT_TRUE(QFile::link(TestXServer::WindowProgram(), link));
+    const QString script = folder.filePath(QStringLiteral("tool.run"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!" + QFile::encodeName(TestXServer::WindowProgram()) + "\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+
+    OpenPage(9);
+    // The script's profile comes first: its interpreter is the linked program.
+    for (const char* name : {"Scripted", "Linked"}) {
+        RunSteps(EnterName(QLatin1String(name)));
+        ClickInPanel(Name("btn_add_profile"));
+    }
+    Page().SelectProfile(1);
+    chosenFile = script;
+    ASSERT_TRUE(ClickInPanel(Name("btn_add_profile_exe_1")));
+    Page().SelectProfile(2);
+    chosenFile = link;
+    ASSERT_TRUE(ClickInPanel(Name("btn_add_profile_exe_1")));
+    Page().SelectProfile(0);
+    EXPECT_EQ(Page().ProfileCopy(2)->AppPath(0), link.toStdU16String()) << "kept as chosen";
+    win::SetTimer(window->GetHWND(), Model(9).TimerId(page_timer::TIMER_FOREGROUND_WATCH), 2000);
+
+    const struct {
+        QString program;
+        int profile;
+    } cases[] = {{link, 2}, {script, 1}, {TestXServer::WindowProgram(), 2}};
+    for (const auto& c : cases) {
+        const xcb_window_t window = server.StartWindowProgram(c.program);
+        ASSERT_NE(window, XCB_NONE) << c.program.toStdString();
+        server.Activate(window);
+        Advance(2000);
+        EXPECT_EQ(Page().CurrentIndex(), c.profile) << c.program.toStdString();
+        server.Activate(server.CreateWindow(static_cast<std::uint32_t>(getpid())));
+        Advance(2000);
+        EXPECT_EQ(Page().CurrentIndex(), 0);
+    }
 }
 
 } // namespace

@@ -84,15 +84,15 @@ QString TestXServer::WindowProgram() {
     return QFileInfo(QStringLiteral(VELQOR_FOREGROUND_WINDOW_HELPER)).canonicalFilePath();
 }
 
-xcb_window_t TestXServer::StartWindowProgram() {
-    auto& program = programs_.emplace_back(std::make_unique<QProcess>());
-    StartDyingWithParent(*program);
+xcb_window_t TestXServer::StartWindowProgram(const QString& program) {
+    auto& process = programs_.emplace_back(std::make_unique<QProcess>());
+    StartDyingWithParent(*process);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display_));
-    program->setProcessEnvironment(environment);
-    program->start(WindowProgram(), {});
+    process->setProcessEnvironment(environment);
+    process->start(program, {});
     bool isNumber = false;
-    const auto window = static_cast<xcb_window_t>(ReadLine(*program).toUInt(&isNumber));
+    const auto window = static_cast<xcb_window_t>(ReadLine(*process).toUInt(&isNumber));
     return isNumber ? window : XCB_NONE;
 }
 
