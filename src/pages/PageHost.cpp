@@ -404,6 +404,11 @@ void PageHost::RefreshSubPages() {
     RefreshFromProfile();
 }
 
+void PageHost::RefreshKeyNames() {
+    if (keysPage_)
+        keysPage_->RefreshKeyNames();
+}
+
 bool PageHost::AnyLinkUp() const {
     return anyLinkUp_ || (link_ && link_->Session().Links().anyLinkUp != 0);
 }

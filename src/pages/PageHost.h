@@ -77,6 +77,8 @@ public:
     void OnHookInput(win::WPARAM wParam, win::LPARAM lParam);
     // After a language change: the sub-pages take the texts of the current profile again.
     void RefreshSubPages();
+    // After a change of the keyboard layout: the key names shown take the new layout.
+    void RefreshKeyNames();
 
     // Whether any link to the mouse is up. Every change posts WM_DEVICE_STATE_CHANGED.
     bool AnyLinkUp() const;
