@@ -410,15 +410,7 @@ void PageHost::RefreshKeyNames() {
 }
 
 bool PageHost::AnyLinkUp() const {
-    return anyLinkUp_ || (link_ && link_->Session().Links().anyLinkUp != 0);
-}
-
-void PageHost::SetAnyLinkUp(bool up) {
-    if (up == anyLinkUp_)
-        return;
-    anyLinkUp_ = up;
-    if (mainWindow)
-        win::PostMessage(mainWindow, WM_DEVICE_STATE_CHANGED, 0, 0);
+    return link_ && link_->Session().Links().anyLinkUp != 0;
 }
 
 void PageHost::ShowLinkIndicator(LinkKind link, bool shown) {

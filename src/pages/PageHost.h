@@ -82,7 +82,6 @@ public:
 
     // Whether any link to the mouse is up. Every change posts WM_DEVICE_STATE_CHANGED.
     bool AnyLinkUp() const;
-    void SetAnyLinkUp(bool up);
 
     // Profiles (UI thread).
     void AddProfileListItem(const QString& name, int index);
@@ -205,7 +204,6 @@ private:
     std::array<dui::CControlUI*, kAppSlotCount> appAdd_{};
     std::array<dui::CControlUI*, kAppSlotCount> appClear_{};
 
-    bool anyLinkUp_ = false; // without a link (before Init)
     bool autoSwitched_ = false;
     QHash<QString, QString> resolvedPrograms_; // bound path → its resolved file name
     bool chargingShown_ = false;

@@ -80,11 +80,15 @@ TEST_F(AppBindingTest, ABoundProgramInTheForegroundSwitchesProfileWhileTheWatche
     auto* list = dynamic_cast<CListViewUI*>(Control("list_profile"));
 
     foreground.path = QStringLiteral("/home/me/QUAKE.bin");
+    UnplugMouse(9);
     Advance(4000);
     EXPECT_EQ(Page().CurrentIndex(), 0) << "no link, no switch";
 
-    // A link coming up arms the watcher.
-    win::SetTimer(window->GetHWND(), Model(9).TimerId(page_timer::TIMER_FOREGROUND_WATCH), 2000);
+    // The mouse's arrival (a second later) brings its link up, which arms the watcher.
+    PlugMouse(9);
+    Advance(1000);
+    ASSERT_TRUE(Page().AnyLinkUp());
+    EXPECT_EQ(Page().CurrentIndex(), 0);
     Advance(2000);
     EXPECT_EQ(Page().CurrentIndex(), 2) << "list order first";
     EXPECT_EQ(list->SelectedRow(), 2);
@@ -140,7 +144,6 @@ TEST_F(DesktopAppBindingTest, TheActiveWindowsProgramSwitchesProfileAndAnotherSw
     chosenFile = program;
     ASSERT_TRUE(ClickInPanel(Name("btn_add_profile_exe_1")));
     Page().SelectProfile(0);
-    win::SetTimer(window->GetHWND(), Model(9).TimerId(page_timer::TIMER_FOREGROUND_WATCH), 2000);
 
     const xcb_window_t helper = server.StartWindowProgram();
     ASSERT_NE(helper, XCB_NONE);
@@ -188,7 +191,6 @@ TEST_F(DesktopAppBindingTest, ALinkedProgramAndAScriptSwitchToTheirProfiles) {
     ASSERT_TRUE(ClickInPanel(Name("btn_add_profile_exe_1")));
     Page().SelectProfile(0);
     EXPECT_EQ(Page().ProfileCopy(2)->AppPath(0), link.toStdU16String()) << "kept as chosen";
-    win::SetTimer(window->GetHWND(), Model(9).TimerId(page_timer::TIMER_FOREGROUND_WATCH), 2000);
 
     const struct {
         QString program;

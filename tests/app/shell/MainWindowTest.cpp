@@ -55,7 +55,7 @@ TEST_F(ShellTest, FirstStartFollowsTheSystemLanguageAndWritesIt) {
         Open();
         EXPECT_EQ(window->LanguageId(), c.expectedId) << c.locale.name().toStdString();
         EXPECT_TRUE(ConfigText().contains(QStringLiteral("lanId=%1").arg(c.expectedId)));
-        window.reset();
+        CloseWindow();
     }
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QFile::remove(data.filePath("CONFIG.ini"));
@@ -164,18 +164,16 @@ TEST_F(ShellTest, TimersAndMessagesReachOnlyTheirPage) {
 }
 
 TEST_F(ShellTest, DeviceListFollowsTheLinks) {
+    PlugMouse(9);
     Open();
     auto* tab = Get<dui::CTabLayoutUI>("device_tab_switch");
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(tab->GetCurSel(), 0);
-    window->Page(1).captureFlags->bytes[1] = 1;
-
-    window->Page(9).SetAnyLinkUp(true);
     QCoreApplication::processEvents();
-    EXPECT_EQ(tab->GetCurSel(), 1);
+    EXPECT_EQ(tab->GetCurSel(), 1) << "a mouse on the cable at start";
     EXPECT_EQ(window->DeviceCount(), 1);
     EXPECT_TRUE(Find("ver_device_9")->IsVisible());
     EXPECT_FALSE(Find("ver_device_3")->IsOwnVisible());
+    window->Page(1).captureFlags->bytes[1] = 1;
     dui::driver::Layout(Manager());
     ASSERT_TRUE(dui::driver::Click(Manager(), "btn_device_9"));
     EXPECT_EQ(tab->GetCurSel(), 10);
@@ -183,15 +181,20 @@ TEST_F(ShellTest, DeviceListFollowsTheLinks) {
     EXPECT_EQ(tab->GetCurSel(), 1);
     dui::driver::Click(Manager(), "btn_device_9");
 
-    window->Page(3).SetAnyLinkUp(true);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(tab->GetCurSel(), 1) << "an open page goes back to the list";
+    // A mouse that arrives while the window runs: its page comes up a second later.
+    PlugMouse(3);
+    Advance(999);
+    EXPECT_EQ(window->DeviceCount(), 1);
+    Advance(1);
     EXPECT_EQ(window->DeviceCount(), 2);
+    EXPECT_EQ(tab->GetCurSel(), 1) << "an open page goes back to the list";
+    EXPECT_TRUE(Find("ver_device_3")->IsVisible());
 
     window->ShowWindow(false);
-    window->Page(9).SetAnyLinkUp(false);
-    window->Page(3).SetAnyLinkUp(false);
+    UnplugMouse(9);
+    UnplugMouse(3);
     QCoreApplication::processEvents();
+    EXPECT_EQ(window->DeviceCount(), 0);
     EXPECT_EQ(tab->GetCurSel(), 1) << "a hidden window keeps its tab";
     EXPECT_FALSE(Find("ver_device_9")->IsOwnVisible());
     Post(win::WM_ACTIVATE_INSTANCE);
@@ -284,7 +287,7 @@ TEST_F(ShellTest, StartupSwitchOfThePanelWritesAndRemovesTheAutostartEntry) {
     EXPECT_TRUE(win::IsAutostartEnabled());
     EXPECT_TRUE(ConfigText().contains("Startup=1"));
 
-    window.reset();
+    CloseWindow();
     QFile::remove(data.filePath("CONFIG.ini"));
     Open();
     clickInPanel(true); // the entry alone switches it on at start

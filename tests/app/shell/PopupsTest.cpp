@@ -70,9 +70,9 @@ TEST_F(ShellTest, ColourPickerTakesPresetsPaletteAndTypedValues) {
 
 // Every window and popup of the shell, as a user sees it, for review.
 TEST_F(ShellTest, Screenshots) {
-    Open();
     for (int n : {2, 9, 11})
-        window->Page(n).SetAnyLinkUp(true);
+        PlugMouse(n);
+    Open();
     QCoreApplication::processEvents();
     dui::driver::Layout(Manager());
     dui::driver::Hover(Manager(), "btn_device_9");
@@ -85,8 +85,7 @@ TEST_F(ShellTest, Screenshots) {
     dui::driver::Click(Manager(), "btn_device_11");
     dui::driver::GrabToPng(*window, Shot("main_page"));
     for (int n : {2, 9, 11})
-        window->Page(n).SetAnyLinkUp(false);
-    QCoreApplication::processEvents();
+        UnplugMouse(n);
     dui::driver::GrabToPng(*window, Shot("main_no_device"));
 
     Post(WM_FEEDBACK_CHANGED, 1);
