@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace velqor::test {
 
@@ -60,6 +61,14 @@ protected:
         Advance(ms);
         clock.Settle();
         QCoreApplication::processEvents();
+    }
+    // What the mouse took while act ran and the device threads finished their work.
+    std::vector<std::vector<std::uint8_t>> TakenWhile(emulator::EmulatedCableMouse& mouse,
+                                                      const std::function<void()>& act) {
+        mouse.ClearLog();
+        act();
+        FinishRequests();
+        return mouse.TakenReports();
     }
     // Ends the window as the program does, once its device threads are idle.
     void CloseWindow() {
