@@ -2,6 +2,8 @@
 
 #include "ui/keys/XkbKeyboardLayout.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -52,13 +54,16 @@ struct XkbEventHead {
 } // namespace
 
 struct X11KeyboardLayout::Server {
+    // The application may end before the layout (a program-wide one): it takes the notifier.
+    ~Server() { delete notifier.data(); }
+
     std::unique_ptr<xcb_connection_t, ConnectionDeleter> connection;
     std::unique_ptr<xkb_context, ContextDeleter> context;
     std::unique_ptr<xkb_keymap, KeymapDeleter> keymap;
     std::int32_t device = -1;
     std::uint8_t firstEvent = 0;
     xkb_layout_index_t group = 0;
-    std::unique_ptr<QSocketNotifier> notifier;
+    QPointer<QSocketNotifier> notifier;
 };
 
 std::unique_ptr<X11KeyboardLayout> X11KeyboardLayout::Open(const char* display) {
@@ -94,9 +99,9 @@ std::unique_ptr<X11KeyboardLayout> X11KeyboardLayout::Open(const char* display) 
     if (!layout->Reload())
         return nullptr;
     Server& s = *layout->server_;
-    s.notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection),
-                                                   QSocketNotifier::Read);
-    QObject::connect(s.notifier.get(), &QSocketNotifier::activated,
+    s.notifier = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read,
+                                     QCoreApplication::instance());
+    QObject::connect(s.notifier, &QSocketNotifier::activated,
                      [raw = layout.get()] { raw->OnServerEvents(); });
     return layout;
 }
@@ -148,7 +153,7 @@ void X11KeyboardLayout::OnServerEvents() {
         }
         std::free(event);
     }
-    if (xcb_connection_has_error(s.connection.get()) != 0)
+    if (xcb_connection_has_error(s.connection.get()) != 0 && s.notifier)
         s.notifier->setEnabled(false); // the server is gone: the last layout stays
     if (changed && onChange_)
         onChange_();
