@@ -171,11 +171,7 @@ TEST_F(DesktopAppBindingTest, ALinkedProgramAndAScriptSwitchToTheirProfiles) {
     const QString link = folder.filePath(QStringLiteral("game"));
     ASSERT_TRUE(QFile::link(TestXServer::WindowProgram(), link));
     const QString script = folder.filePath(QStringLiteral("tool.run"));
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!" + QFile::encodeName(TestXServer::WindowProgram()) + "\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    ASSERT_TRUE(TestXServer::WriteWindowScript(script));
 
     OpenPage(9);
     // The script's profile comes first: its interpreter is the linked program.

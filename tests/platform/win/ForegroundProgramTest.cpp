@@ -48,16 +48,10 @@ TEST_F(X11Foreground, FollowsTheActiveWindowToItsProgram) {
               QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
 }
 
-// A script whose interpreter line names the helper: the kernel runs the helper with the
-// script's path as its argument.
 TEST_F(X11Foreground, AnInterpreterNamesTheScriptItRuns) {
     QTemporaryDir folder;
     const QString script = folder.filePath(QStringLiteral("tool.run"));
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!" + QFile::encodeName(TestXServer::WindowProgram()) + "\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    ASSERT_TRUE(TestXServer::WriteWindowScript(script));
 
     const xcb_window_t window = server.StartWindowProgram(script);
     ASSERT_NE(window, XCB_NONE);

@@ -1,5 +1,6 @@
 #include "platform/win/TestXServer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <csignal>
@@ -82,6 +83,15 @@ bool TestXServer::Start() {
 
 QString TestXServer::WindowProgram() {
     return QFileInfo(QStringLiteral(VELQOR_FOREGROUND_WINDOW_HELPER)).canonicalFilePath();
+}
+
+bool TestXServer::WriteWindowScript(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("#!" + QFile::encodeName(WindowProgram()) + "\n");
+    file.close();
+    return file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
 }
 
 xcb_window_t TestXServer::StartWindowProgram(const QString& program) {
