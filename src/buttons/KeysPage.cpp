@@ -173,6 +173,16 @@ void KeysPageUI::RefreshFromProfile() {
         RefreshKeyLabel(slot);
 }
 
+void KeysPageUI::RefreshKeyNames() {
+    RefreshFromProfile();
+    if (currentSlot < 0 || !keyboardEdit_)
+        return;
+    const auto [group, usage] = Edited(
+        [](const auto& key) { return std::pair<int, std::uint8_t>(key.functionGroup, key.usage); });
+    if (group == FN_GROUP_KEYBOARD)
+        keyboardEdit_->SetText(UsageName(usage));
+}
+
 void KeysPageUI::RefreshKeyLabel(int slot) {
     if (slot < 0 || slot >= kKeySlots)
         return;

@@ -43,6 +43,8 @@ public:
     void RefreshFromProfile() override;
     // Shows the assignment of button slot 0 .. 17 of the current profile.
     void RefreshKeyLabel(int slot);
+    // After a change of the keyboard layout: the labels and the open slot's key name.
+    void RefreshKeyNames();
     // Keeps the library and lists its directories again, in library order.
     void RefreshMacroDirectories(const MacroLibrary& library);
     // Gives every slot its default function and sends the button map.

@@ -34,6 +34,29 @@ QImage ProgramIcon(const QString& path) {
     return icon.isNull() ? QImage() : icon.pixmap(kIconSize, kIconSize).toImage();
 }
 
+// Whether a bound program is the foreground process: by the file name of the path as chosen or
+// of the file it leads to, against the executable and the script an interpreter or a wrapper
+// runs (as named and resolved). Names are compared without regard to case.
+bool IsForeground(const QString& bound, const QString& resolvedName,
+                  const win::ForegroundProcess& process) {
+    const QString chosenName = ProgramFileName(bound);
+    if (chosenName.isEmpty())
+        return false;
+    QStringList running{ProgramFileName(process.executable)};
+    if (!process.script.isEmpty()) {
+        running << ProgramFileName(process.script)
+                << ProgramFileName(QFileInfo(process.script).canonicalFilePath());
+    }
+    for (const QString& name : running) {
+        if (name.isEmpty())
+            continue;
+        if (name.compare(chosenName, Qt::CaseInsensitive) == 0 ||
+            name.compare(resolvedName, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 void SetVisible(dui::CControlUI* control, bool visible) {
     if (control)
         control->SetVisible(visible);
@@ -131,6 +154,7 @@ void PageHost::AddAppSlot(int slot) {
                 bound = current->SetAppPath(static_cast<std::size_t>(slot), path.toStdU16String());
         }
         if (bound) {
+            ResolvedProgramName(path);
             const auto k = static_cast<std::size_t>(slot);
             SetVisible(appAdd_[k], false);
             SetVisible(appClear_[k], true);
@@ -162,25 +186,38 @@ void PageHost::ClearAppSlot(int slot) {
     Save();
 }
 
+const QString& PageHost::ResolvedProgramName(const QString& path) {
+    auto found = resolvedPrograms_.find(path);
+    if (found == resolvedPrograms_.end())
+        found =
+            resolvedPrograms_.insert(path, ProgramFileName(QFileInfo(path).canonicalFilePath()));
+    return *found;
+}
+
 void PageHost::CheckForegroundApp() {
     if (!link_)
         return;
-    const std::optional<QString> foreground = win::CurrentForegroundProgram().ExecutablePath();
+    const std::optional<win::ForegroundProcess> foreground =
+        win::CurrentForegroundProgram().Process();
     if (!foreground)
         return;
-    const QString program = ProgramFileName(*foreground);
-    int match = -1;
+    std::vector<std::array<QString, kAppSlotCount>> bindings;
     int current = 0;
     {
         const auto s = link_->Session().Lock();
         current = static_cast<int>(s->currentIndex);
-        for (std::size_t i = 0; i < s->profiles.size() && match < 0; ++i) {
-            for (std::size_t k = 0; k < kAppSlotCount; ++k) {
-                const QString bound = ProgramFileName(RecordText(s->profiles[i]->AppPath(k)));
-                if (!bound.isEmpty() && bound.compare(program, Qt::CaseInsensitive) == 0) {
-                    match = static_cast<int>(i);
-                    break;
-                }
+        for (const auto& profile : s->profiles) {
+            auto& paths = bindings.emplace_back();
+            for (std::size_t k = 0; k < kAppSlotCount; ++k)
+                paths[k] = RecordText(profile->AppPath(k));
+        }
+    }
+    int match = -1;
+    for (std::size_t i = 0; i < bindings.size() && match < 0; ++i) {
+        for (const QString& bound : bindings[i]) {
+            if (!bound.isEmpty() && IsForeground(bound, ResolvedProgramName(bound), *foreground)) {
+                match = static_cast<int>(i);
+                break;
             }
         }
     }

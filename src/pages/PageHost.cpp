@@ -405,16 +405,13 @@ void PageHost::RefreshSubPages() {
     RefreshFromProfile();
 }
 
-bool PageHost::AnyLinkUp() const {
-    return anyLinkUp_ || (link_ && link_->Session().Links().anyLinkUp != 0);
+void PageHost::RefreshKeyNames() {
+    if (keysPage_)
+        keysPage_->RefreshKeyNames();
 }
 
-void PageHost::SetAnyLinkUp(bool up) {
-    if (up == anyLinkUp_)
-        return;
-    anyLinkUp_ = up;
-    if (mainWindow)
-        win::PostMessage(mainWindow, WM_DEVICE_STATE_CHANGED, 0, 0);
+bool PageHost::AnyLinkUp() const {
+    return link_ && link_->Session().Links().anyLinkUp != 0;
 }
 
 void PageHost::ShowLinkIndicator(LinkKind link, bool shown) {

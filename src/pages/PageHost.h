@@ -16,6 +16,7 @@
 #include "platform/dui/PaintManager.h"
 #include "platform/hook/HookTable.h"
 
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <array>
@@ -76,10 +77,11 @@ public:
     void OnHookInput(win::WPARAM wParam, win::LPARAM lParam);
     // After a language change: the sub-pages take the texts of the current profile again.
     void RefreshSubPages();
+    // After a change of the keyboard layout: the key names shown take the new layout.
+    void RefreshKeyNames();
 
     // Whether any link to the mouse is up. Every change posts WM_DEVICE_STATE_CHANGED.
     bool AnyLinkUp() const;
-    void SetAnyLinkUp(bool up);
 
     // Profiles (UI thread).
     void AddProfileListItem(const QString& name, int index);
@@ -152,6 +154,8 @@ private:
     void PauseChargingIfHidden();
     void LoadChargingBitmap();
     QString RowName(int index) const;
+    // The file name of what a bound program's path leads to, resolved once.
+    const QString& ResolvedProgramName(const QString& path);
     dui::CControlUI* Find(const QString& suffix) const;
 
     // LinkObserver
@@ -206,8 +210,8 @@ private:
     std::array<dui::CControlUI*, kAppSlotCount> appAdd_{};
     std::array<dui::CControlUI*, kAppSlotCount> appClear_{};
 
-    bool anyLinkUp_ = false; // without a link (before Init)
     bool autoSwitched_ = false;
+    QHash<QString, QString> resolvedPrograms_; // bound path → its resolved file name
     bool chargingShown_ = false;
     bool chargingPaused_ = false; // shown, its timers stopped while off screen
     bool blinkArmed_ = false;

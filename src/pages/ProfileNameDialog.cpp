@@ -3,6 +3,9 @@
 #include "platform/dui/Control.h"
 #include "ui/popups/MsgWnd.h"
 
+#include <array>
+#include <utility>
+
 namespace velqor {
 
 ProfileNameDialog::ProfileNameDialog(const ModelDescriptor& model)
@@ -35,15 +38,34 @@ void ProfileNameDialog::OnClick(dui::TNotifyUI& msg) {
     Close(1);
 }
 
+namespace {
+
+using DialogMaker = std::unique_ptr<ProfileNameDialog> (*)();
+
+template <std::size_t... I>
+constexpr std::array<DialogMaker, sizeof...(I)> DialogMakers(std::index_sequence<I...>) {
+    return {[]() -> std::unique_ptr<ProfileNameDialog> {
+        return std::make_unique<ModelProfileName<static_cast<int>(I) + 1>>();
+    }...};
+}
+
+constexpr auto kDialogMakers = DialogMakers(std::make_index_sequence<kModelCount>());
+
+} // namespace
+
+std::unique_ptr<ProfileNameDialog> CreateProfileNameDialog(const ModelDescriptor& model) {
+    return kDialogMakers.at(static_cast<std::size_t>(model.number - 1))();
+}
+
 QString AskProfileName(const ModelDescriptor& model, dui::HWND owner, const QString& titleKey,
                        std::function<bool(std::u16string_view)> nameUsed) {
-    ProfileNameDialog dialog(model);
-    dialog.titleKey = titleKey;
-    dialog.nameUsed = std::move(nameUsed);
-    dialog.Create(owner, QString(), dui::WS_POPUP | dui::WS_VISIBLE, dui::WS_EX_TOOLWINDOW, 0, 0,
-                  800, 800);
-    dialog.CenterWindow();
-    return dialog.ShowModal() == 1 ? dialog.resultName : QString();
+    const std::unique_ptr<ProfileNameDialog> dialog = CreateProfileNameDialog(model);
+    dialog->titleKey = titleKey;
+    dialog->nameUsed = std::move(nameUsed);
+    dialog->Create(owner, QString(), dui::WS_POPUP | dui::WS_VISIBLE, dui::WS_EX_TOOLWINDOW, 0, 0,
+                   800, 800);
+    dialog->CenterWindow();
+    return dialog->ShowModal() == 1 ? dialog->resultName : QString();
 }
 
 } // namespace velqor

@@ -8,6 +8,7 @@
 #include "ui/popups/PopupWindow.h"
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace velqor {
@@ -25,6 +26,28 @@ protected:
     void InitWindow() override;
     void OnClick(dui::TNotifyUI& msg) override;
 };
+
+template <int Number>
+class ModelProfileName final : public ProfileNameDialog {
+public:
+    ModelProfileName()
+        : ProfileNameDialog(velqor::Model(Number)) {}
+};
+
+using CMS_1_ProfileName = ModelProfileName<1>;
+using CMS_2_ProfileName = ModelProfileName<2>;
+using CMS_3_ProfileName = ModelProfileName<3>;
+using CMS_4_ProfileName = ModelProfileName<4>;
+using CMS_5_ProfileName = ModelProfileName<5>;
+using CMS_6_ProfileName = ModelProfileName<6>;
+using CMS_7_ProfileName = ModelProfileName<7>;
+using CMS_8_ProfileName = ModelProfileName<8>;
+using CMS_9_ProfileName = ModelProfileName<9>;
+using CMS_10_ProfileName = ModelProfileName<10>;
+using CMS_11_ProfileName = ModelProfileName<11>;
+
+// The name dialog of the model, as the model's own type.
+std::unique_ptr<ProfileNameDialog> CreateProfileNameDialog(const ModelDescriptor& model);
 
 // Runs the dialog over owner; the accepted name, or empty when it was cancelled.
 QString AskProfileName(const ModelDescriptor& model, dui::HWND owner, const QString& titleKey,

@@ -1,5 +1,6 @@
 #include "buttons/KeysPage.h"
 
+#include "buttons/ProgramKeyboardLayout.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/Container.h"
 #include "platform/dui/Edit.h"
@@ -7,8 +8,13 @@
 #include "platform/dui/Slider.h"
 #include "platform/dui/Window.h"
 #include "platform/hook/HookMessages.h"
+#include "platform/win/TestXServer.h"
 #include "settings/SubPageFixture.h"
+#include "ui/keys/X11KeyboardLayout.h"
 
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <algorithm>
 
 namespace velqor::test {
@@ -514,6 +520,41 @@ TEST_F(KeysPageTest, HookedKeysAreAssignedWhileTheKeyEditHasTheFocus) {
     ASSERT_TRUE(Click(Numbered("option_key_function_", 1)));
     EXPECT_EQ(flags.bytes[24], 0);
     EXPECT_EQ(flags.bytes[21], 0);
+}
+
+// The desktop's keyboard on a private X server: a change of its layout relabels the open pages.
+TEST_F(KeysPageTest, KeyNamesFollowTheDesktopsLayout) {
+    if (!TestXServer::Installed() ||
+        QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+        GTEST_SKIP() << "Xvfb or setxkbmap is not installed";
+    TestXServer server;
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    const auto layout = X11KeyboardLayout::Open(server.Display().constData());
+    ASSERT_NE(layout, nullptr);
+    SetProgramKeyboardLayout(layout.get());
+    struct Restore {
+        ~Restore() { SetProgramKeyboardLayout(nullptr); }
+    } restore;
+
+    OpenKeys(9);
+    ASSERT_TRUE(OpenSlot(5));
+    ASSERT_TRUE(Click(Numbered("option_key_function_", 2)));
+    ASSERT_TRUE(Click(Name("edit_keyboard")));
+    Post(hook::WM_HOOK_INPUT, 'Q', 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Key(4, [](const auto& k) { return k.usage; }), 0x14);
+    EXPECT_EQ(SlotOption(5)->GetText(), "Q");
+
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"),
+                                {QStringLiteral("-display"), QString::fromLatin1(server.Display()),
+                                 QStringLiteral("fr")}),
+              0);
+    const QDeadlineTimer deadline(10000);
+    while (SlotOption(5)->GetText() == u"Q" && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(SlotOption(5)->GetText(), "A") << "usage 0x14 is the A key of AZERTY";
+    EXPECT_EQ(Get<dui::CEditUI>(Name("edit_keyboard"))->GetText(), "A");
+    EXPECT_EQ(Key(4, [](const auto& k) { return k.usage; }), 0x14) << "the key keeps its place";
 }
 
 TEST_F(KeysPageTest, AMarkedRowIsScrolledIntoView) {

@@ -3,6 +3,9 @@
 #include "platform/win/TestXServer.h"
 #include "ui/controls/ListView.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <unistd.h>
 
 namespace velqor::test {
@@ -10,7 +13,9 @@ namespace {
 
 class TestForeground final : public win::ForegroundProgram {
 public:
-    std::optional<QString> ExecutablePath() override { return path; }
+    std::optional<win::ForegroundProcess> Process() override {
+        return path ? std::optional(win::ForegroundProcess{*path, {}}) : std::nullopt;
+    }
     std::optional<QString> path;
 };
 
@@ -75,11 +80,15 @@ TEST_F(AppBindingTest, ABoundProgramInTheForegroundSwitchesProfileWhileTheWatche
     auto* list = dynamic_cast<CListViewUI*>(Control("list_profile"));
 
     foreground.path = QStringLiteral("/home/me/QUAKE.bin");
+    UnplugMouse(9);
     Advance(4000);
     EXPECT_EQ(Page().CurrentIndex(), 0) << "no link, no switch";
 
-    // A link coming up arms the watcher.
-    win::SetTimer(window->GetHWND(), Model(9).TimerId(page_timer::TIMER_FOREGROUND_WATCH), 2000);
+    // The mouse's arrival (a second later) brings its link up, which arms the watcher.
+    PlugMouse(9);
+    Advance(1000);
+    ASSERT_TRUE(Page().AnyLinkUp());
+    EXPECT_EQ(Page().CurrentIndex(), 0);
     Advance(2000);
     EXPECT_EQ(Page().CurrentIndex(), 2) << "list order first";
     EXPECT_EQ(list->SelectedRow(), 2);
@@ -135,7 +144,6 @@ TEST_F(DesktopAppBindingTest, TheActiveWindowsProgramSwitchesProfileAndAnotherSw
     chosenFile = program;
     ASSERT_TRUE(ClickInPanel(Name("btn_add_profile_exe_1")));
     Page().SelectProfile(0);
-    win::SetTimer(window->GetHWND(), Model(9).TimerId(page_timer::TIMER_FOREGROUND_WATCH), 2000);
 
     const xcb_window_t helper = server.StartWindowProgram();
     ASSERT_NE(helper, XCB_NONE);
@@ -154,6 +162,46 @@ TEST_F(DesktopAppBindingTest, TheActiveWindowsProgramSwitchesProfileAndAnotherSw
     Advance(2000);
     EXPECT_EQ(Page().CurrentIndex(), 0) << "an unbound program: back to the first profile";
     EXPECT_FALSE(Page().AutoSwitched());
+}
+
+// Programs reached through a link or run by an interpreter: the watcher follows the link that
+// was bound and the script that the interpreter's command line names.
+TEST_F(DesktopAppBindingTest, ALinkedProgramAndAScriptSwitchToTheirProfiles) {
+    QTemporaryDir folder;
+    const QString link = folder.filePath(QStringLiteral("game"));
+    ASSERT_TRUE(QFile::link(TestXServer::WindowProgram(), link));
+    const QString script = folder.filePath(QStringLiteral("tool.run"));
+    ASSERT_TRUE(TestXServer::WriteWindowScript(script));
+
+    OpenPage(9);
+    // The script's profile comes first: its interpreter is the linked program.
+    for (const char* name : {"Scripted", "Linked"}) {
+        RunSteps(EnterName(QLatin1String(name)));
+        ClickInPanel(Name("btn_add_profile"));
+    }
+    Page().SelectProfile(1);
+    chosenFile = script;
+    ASSERT_TRUE(ClickInPanel(Name("btn_add_profile_exe_1")));
+    Page().SelectProfile(2);
+    chosenFile = link;
+    ASSERT_TRUE(ClickInPanel(Name("btn_add_profile_exe_1")));
+    Page().SelectProfile(0);
+    EXPECT_EQ(Page().ProfileCopy(2)->AppPath(0), link.toStdU16String()) << "kept as chosen";
+
+    const struct {
+        QString program;
+        int profile;
+    } cases[] = {{link, 2}, {script, 1}, {TestXServer::WindowProgram(), 2}};
+    for (const auto& c : cases) {
+        const xcb_window_t window = server.StartWindowProgram(c.program);
+        ASSERT_NE(window, XCB_NONE) << c.program.toStdString();
+        server.Activate(window);
+        Advance(2000);
+        EXPECT_EQ(Page().CurrentIndex(), c.profile) << c.program.toStdString();
+        server.Activate(server.CreateWindow(static_cast<std::uint32_t>(getpid())));
+        Advance(2000);
+        EXPECT_EQ(Page().CurrentIndex(), 0);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "app/shell/ShellFixture.h"
 #include "pages/PageHost.h"
+#include "platform/dui/Container.h"
 #include "platform/dui/Menu.h"
 #include "platform/dui/ResourceManager.h"
 #include "ui/popups/FileDialogs.h"
@@ -26,22 +27,26 @@ protected:
     }
     ~PageTest() override { SetFileChooser(nullptr); }
 
+    // With a mouse on the cable the page is reached from the device list, where the mouse
+    // shows; without one, the page's tab is opened directly.
     PageHost& OpenPage(int number = 9) {
         model = number;
+        if (connected)
+            PlugMouse(number);
         Open();
-        // The page is reached from the device list, where a mouse of the model shows.
-        Page().SetAnyLinkUp(true);
         QCoreApplication::processEvents();
         dui::driver::Layout(Manager());
-        EXPECT_TRUE(dui::driver::Click(Manager(), QStringLiteral("btn_device_%1").arg(number)));
+        if (connected) {
+            EXPECT_TRUE(dui::driver::Click(Manager(), QStringLiteral("btn_device_%1").arg(number)));
+        } else if (auto* tabs = Get<dui::CTabLayoutUI>(QStringLiteral("device_tab_switch"))) {
+            tabs->SelectItem(number + 1);
+        }
         return Page();
     }
     PageHost& Page() { return window->Page(model); }
     // Ends the program's window (its device threads finish their requests) and starts anew.
     PageHost& Restart() {
-        QCoreApplication::processEvents();
-        window.reset();
-        QCoreApplication::processEvents();
+        CloseWindow();
         return OpenPage(model);
     }
     QString Name(const char* suffix) const {
@@ -134,6 +139,7 @@ public:
     }
 
     int model = 9;
+    bool connected = true;
     QString chosenFile;
     FileDialogRequest lastRequest;
 };

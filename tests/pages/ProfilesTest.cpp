@@ -1,3 +1,4 @@
+#include "link/DeviceLink.h"
 #include "model/ProfileRecord.h"
 #include "pages/PageFixture.h"
 #include "ui/controls/ListView.h"
@@ -159,6 +160,67 @@ TEST_F(PageTest, ResetRestoresTheDefaultsKeepsTheNameAndClearsThePrograms) {
     Restart();
     EXPECT_TRUE(Page().ProfileCopy(1)->AppPath(0).empty()) << "saved with no mouse connected";
     EXPECT_EQ(Page().CurrentIndex(), 1);
+}
+
+// A profile the user switches to is written whole, even where it equals the one before.
+TEST_F(PageTest, ASwitchedProfileReachesTheMouseWhole) {
+    emulator::EmulatedCableMouse& mouse = PlugMouse(9);
+    OpenPage(9);
+    FinishRequests();
+    const auto whole = mouse.TakenReports();
+    ASSERT_FALSE(whole.empty()) << "the first apply after start-up";
+
+    RunSteps(EnterName(QStringLiteral("Same")));
+    const auto added = TakenWhile(mouse, [&] { ClickInPanel(Name("btn_add_profile")); });
+    EXPECT_EQ(added, whole) << "a new profile with the defaults, as the first";
+
+    auto* list = dynamic_cast<CListViewUI*>(Control("list_profile"));
+    ASSERT_NE(list, nullptr);
+    const auto chosen = TakenWhile(mouse, [&] { list->SelectItem(0); });
+    EXPECT_EQ(Page().CurrentIndex(), 0);
+    EXPECT_EQ(chosen, whole) << "every section again, though none differs";
+}
+
+// Deleting the last profile makes the one before it current; deleting another, its successor.
+TEST_F(PageTest, DeletingAProfileSelectsTheOneThatTakesItsPlace) {
+    emulator::EmulatedCableMouse& mouse = PlugMouse(9);
+    OpenPage(9);
+    const QString first = Names().value(0);
+    for (const char* name : {"A", "B", "C"}) {
+        RunSteps(EnterName(QLatin1String(name)));
+        ClickInPanel(Name("btn_add_profile"));
+    }
+    auto* list = dynamic_cast<CListViewUI*>(Control("list_profile"));
+    ASSERT_NE(list, nullptr);
+    {
+        // B differs from the others, so that the mouse shows which profile it was given.
+        const auto s = Page().Link()->Session().Lock();
+        s->profiles[2]->Visit([](auto& p) { p.dpiLevels[0] = 77; });
+    }
+    FinishRequests();
+
+    struct Case {
+        int current;
+        QStringList after;
+        int successor;
+    };
+    const Case cases[] = {
+        {3, {first, "A", "B"}, 2}, // the last: the one before it
+        {1, {first, "B"}, 1},      // the next one moves up into its place
+    };
+    for (const Case& c : cases) {
+        list->SelectItem(c.current);
+        FinishRequests();
+        RunSteps({Press("btn_ok", "warning")});
+        const auto taken = TakenWhile(mouse, [&] { ClickInPanel(Name("btn_del_profile")); });
+        EXPECT_EQ(Names(), c.after);
+        EXPECT_EQ(Page().CurrentIndex(), c.successor);
+        EXPECT_EQ(list->SelectedRow(), c.successor);
+        EXPECT_EQ(list->GetCurSel(), c.successor);
+        EXPECT_FALSE(taken.empty()) << "the successor is written to the mouse";
+        const auto current = Page().ProfileCopy(c.successor);
+        current->Visit([&](auto& p) { EXPECT_EQ(p.dpiLevels[0], 77) << c.current; });
+    }
 }
 
 } // namespace

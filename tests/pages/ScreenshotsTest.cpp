@@ -19,8 +19,8 @@ TEST_F(PageTest, Screenshots) {
         ClickInPanel(Name("btn_add_profile_exe_1"));
         ASSERT_TRUE(
             dui::driver::GrabToPng(*window, Shot(QStringLiteral("page_%1_profiles").arg(n))));
-        window->Page(n).SetAnyLinkUp(false);
-        window.reset();
+        CloseWindow();
+        UnplugMouse(n);
     }
 }
 

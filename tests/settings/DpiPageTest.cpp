@@ -207,7 +207,7 @@ TEST_F(DpiPageTest, RestoreWritesTheModelsDefaultLevels) {
         EXPECT_EQ(Slider(6)->GetValue(), top);
         EXPECT_EQ(Edit(6)->GetText(), QString::number(m.dpiMax));
         EXPECT_EQ(Requests(REQ_DPI), before + 1) << m.number;
-        window.reset();
+        CloseWindow();
         subPage = nullptr;
     }
 }
@@ -364,7 +364,7 @@ TEST_F(XyDpiPageTest, RestoreFromEitherButtonGivesEqualAxesAndSingleRows) {
         EXPECT_EQ(Current(), 1);
         EXPECT_TRUE(Option(2)->IsSelected());
         EXPECT_EQ(Requests(REQ_DPI), before + 1) << button;
-        window.reset();
+        CloseWindow();
     }
 }
 

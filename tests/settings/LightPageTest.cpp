@@ -297,7 +297,7 @@ TEST_F(LightPageTest, RestoreWritesTheModelsLightingDefaults) {
             }
             // The restore itself, and the combo showing the restored mode with notice.
             EXPECT_EQ(Requests(REQ_LIGHTING), before + 2) << m.number << " " << button;
-            window.reset();
+            CloseWindow();
             subPage = nullptr;
         }
     }

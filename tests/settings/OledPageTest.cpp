@@ -123,7 +123,7 @@ TEST_F(OledPageTest, EachBoxShowsItsPixelAndDrawingEditsOnlyTheRecord) {
         subPage->RefreshFromProfile();
         EXPECT_TRUE(Box(9079)->GetCheck());
         EXPECT_FALSE(Box(0)->GetCheck());
-        window.reset();
+        CloseWindow();
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(OledPageTest, ClearDarkensEveryPixelAndApplySendsWithTheLogoShown) {
         EXPECT_TRUE(Checked("check_show_logo"));
         EXPECT_EQ(Requests(REQ_APPLY), 1u);
         EXPECT_EQ(AllRequests(), 1u);
-        window.reset();
+        CloseWindow();
     }
 }
 
@@ -383,7 +383,7 @@ TEST_F(OledPageTest, FeatureSwitchesAreSentWithTheDpiPacket) {
         });
         EXPECT_EQ(Checked("check_blow_buzzy"), before[0] == 0);
         EXPECT_EQ(Requests(REQ_DPI), 2u);
-        window.reset();
+        CloseWindow();
     }
 }
 
@@ -426,7 +426,7 @@ TEST_F(OledPageTest, RestoreWritesTheDefaultsAndSendsEverything) {
             ASSERT_TRUE(dui::driver::GrabToPng(
                 *window, QStringLiteral(VELQOR_TEST_OUTPUT_DIR "/oled_page_11.png")));
         }
-        window.reset();
+        CloseWindow();
     }
 }
 
@@ -462,7 +462,7 @@ TEST_F(OledPageTest, TheDevicePageRunsTheCountdownAndPassesOnTheMousesReports) {
     EXPECT_FALSE(Control("ver_new_buzzy")->IsVisible());
 
     // The restore button beside the tabs (model 11) restores the shown sub-page.
-    window.reset();
+    CloseWindow();
     OpenOled(11);
     ASSERT_TRUE(Click(Name("option_buzz_4")));
     ASSERT_TRUE(Click(Name("btn_restore_page")));

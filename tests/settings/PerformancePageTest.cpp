@@ -87,7 +87,7 @@ TEST_F(PerformancePageTest, EachModelsSkinHasItsRateGroupsAndLiftOptions) {
         EXPECT_FALSE(Check("check_angle")->GetCheck());
         EXPECT_TRUE(Check("check_motion_sync")->GetCheck());
         EXPECT_TRUE(spy.log.empty()) << m.number;
-        window.reset();
+        CloseWindow();
         subPage = nullptr;
     }
 }
@@ -118,7 +118,7 @@ TEST_F(PerformancePageTest, SensorSwitchesAndLiftOffAreSentInTheDpiPacketAtOnce)
         ASSERT_TRUE(Click(Name("option_lift_3")));
         EXPECT_EQ(Lift(), 2) << number;
         EXPECT_EQ(Requests(REQ_DPI), 4u) << "also where the packet does not carry them";
-        window.reset();
+        CloseWindow();
         spy.log.clear();
     }
 }
@@ -247,7 +247,7 @@ TEST_F(PerformancePageTest, RestoreWritesTheNewProfileValuesAndAppliesEvenWhenUn
         EXPECT_TRUE(Selected(QStringLiteral("option_lift_1")));
         EXPECT_EQ(Slider("slider_xiumian")->GetText(), "1.0");
         EXPECT_EQ(Requests(REQ_APPLY), before + 2) << number;
-        window.reset();
+        CloseWindow();
         spy.log.clear();
     }
 }
@@ -397,7 +397,7 @@ TEST_F(WorkModePageTest, RestoreFromEitherButtonWritesTheNewProfileValues) {
         EXPECT_EQ(ShownRateGroups(), QStringList{"hs"});
         EXPECT_TRUE(Shown("slider_sleep"));
         EXPECT_EQ(Requests(REQ_APPLY), before + 1) << button;
-        window.reset();
+        CloseWindow();
         spy.log.clear();
     }
 }

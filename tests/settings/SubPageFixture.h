@@ -48,9 +48,12 @@ public:
     std::vector<Logged> log;
 };
 
+// The sub-pages play the links' part themselves: their page has no mouse.
 template <class SubPage>
 class SubPageTest : public PageTest {
 protected:
+    SubPageTest() { connected = false; }
+
     // Opens the device page of a model on its sub-page of the tab and kind given.
     SubPage& OpenSubPage(int number, const char* name) {
         OpenPage(number);

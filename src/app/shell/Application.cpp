@@ -48,6 +48,17 @@ bool SetupSkin(const QString& resourceDirectory) {
     return true;
 }
 
+bool StartMainWindow(CMainWnd& window, int argc, char* argv[]) {
+    const int length = CommandLineLength(argc, argv);
+    win::Trace("ilen = %d\r\n", length);
+    if (!window.CreateMainWindow())
+        return false;
+    window.CenterWindow();
+    if (length > 0)
+        window.ShowWindow(false, true);
+    return true;
+}
+
 int RunApplication(int argc, char* argv[], const DeviceBackendFactory& makeBackends) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -62,20 +73,15 @@ int RunApplication(int argc, char* argv[], const DeviceBackendFactory& makeBacke
     case win::SingleInstance::Start::First:
         break;
     }
-    const int length = CommandLineLength(argc, argv);
-    win::Trace("ilen = %d\r\n", length);
     if (!SetupSkin())
         return kExitNoSkin;
     InstalledDeviceBackends backends(makeBackends());
 
     auto mainWindow = std::make_unique<CMainWnd>();
     mainWindow->SetQuitHandler([] { QCoreApplication::exit(0); });
-    if (!mainWindow->CreateMainWindow())
+    if (!StartMainWindow(*mainWindow, argc, argv))
         return kExitNoWindow;
     instance.SetActivationWindow(mainWindow->GetHWND());
-    mainWindow->CenterWindow();
-    if (length > 0)
-        mainWindow->ShowWindow(false, true);
     const int result = dui::CPaintManagerUI::MessageLoop();
     mainWindow->StopBackgroundWork();
     mainWindow.reset();

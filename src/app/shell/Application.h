@@ -14,6 +14,12 @@ namespace velqor {
 bool SetupSkin();
 bool SetupSkin(const QString& resourceDirectory);
 
+class CMainWnd;
+
+// Makes the main window, centred; with a command line that is not empty it stays hidden (in
+// the tray) and is never shown. False when the window cannot be made.
+bool StartMainWindow(CMainWnd& window, int argc, char* argv[]);
+
 // The program: 0 after "exit", 1 when another instance runs (it is activated), and another
 // non-zero code when the platform cannot start.
 int RunApplication(int argc, char* argv[],

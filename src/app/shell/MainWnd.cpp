@@ -2,6 +2,7 @@
 
 #include "app/config/ConfigFile.h"
 #include "app/shell/Website.h"
+#include "buttons/ProgramKeyboardLayout.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/List.h"
 #include "platform/dui/Menu.h"
@@ -18,7 +19,6 @@
 #include "ui/controls/IconHorizontalLayout.h"
 #include "ui/controls/ListView.h"
 #include "ui/controls/SliderText.h"
-#include "ui/keys/XkbKeyboardLayout.h"
 #include "ui/popups/AboutWnd.h"
 #include "ui/popups/DpiPopups.h"
 #include "ui/popups/PopupWindow.h"
@@ -47,10 +47,9 @@ constexpr dui::DWORD kTrayMenuAlignment = dui::eMenuAlignment_Left | dui::eMenuA
 
 const QString kOsdValue = QStringLiteral("</f 1601><c #E37004>%1</c></f>");
 
-// The layout's virtual key of an evdev key code, compiled once when the first key arrives.
+// The session layout's virtual key of an evdev key code.
 std::int32_t ProgramScanCodeToVirtualKey(std::int32_t code) {
-    static const std::unique_ptr<XkbKeyboardLayout> layout = XkbKeyboardLayout::Create({});
-    return layout ? layout->ScanCodeToVirtualKey(code) : 0;
+    return ProgramKeyboardLayout().ScanCodeToVirtualKey(code);
 }
 
 template <class Tuple, std::size_t... I>
@@ -80,6 +79,7 @@ CMainWnd::CMainWnd()
     : pages_(PagePointers(pageObjects_, std::make_index_sequence<kModelCount>())) {}
 
 CMainWnd::~CMainWnd() {
+    SetProgramKeyboardLayoutHandler(nullptr);
     for (PageHost* page : pages_)
         RemoveVirtualWnd(ModelText(page->Model().virtualWindowName));
     StopBackgroundWork();
@@ -139,6 +139,10 @@ void CMainWnd::InitWindow() {
     FindControls();
     for (PageHost* page : pages_)
         page->LoadData();
+    SetProgramKeyboardLayoutHandler([this] {
+        for (PageHost* page : pages_)
+            page->RefreshKeyNames();
+    });
     RegisterUsbNotification();
     linkHost_ = std::make_unique<WindowLinkHost>(GetHWND());
     monitors_ = std::make_unique<ReceiverMonitors>(static_cast<ReceiverPages&>(*this), *linkHost_);

@@ -1,7 +1,10 @@
 #include "platform/win/ForegroundProgram.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <cstdint>
 #include <memory>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -12,8 +15,22 @@ namespace {
 
 class NoForegroundProgram final : public ForegroundProgram {
 public:
-    std::optional<QString> ExecutablePath() override { return std::nullopt; }
+    std::optional<ForegroundProcess> Process() override { return std::nullopt; }
 };
+
+// The arguments of /proc/<pid>/cmdline, which ends each with a zero byte.
+QStringList CommandLineOf(std::uint32_t pid) {
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    if (bytes.endsWith('\0'))
+        bytes.chop(1);
+    QStringList arguments;
+    for (const QByteArray& argument : bytes.split('\0'))
+        arguments << QFile::decodeName(argument);
+    return arguments;
+}
 
 class X11ForegroundProgram final : public ForegroundProgram {
 public:
@@ -35,7 +52,7 @@ public:
 
     bool Ready() const { return ready_; }
 
-    std::optional<QString> ExecutablePath() override {
+    std::optional<ForegroundProcess> Process() override {
         xcb_window_t window = XCB_NONE;
         if (xcb_ewmh_get_active_window_reply(&ewmh_, xcb_ewmh_get_active_window(&ewmh_, screen_),
                                              &window, nullptr) == 0 ||
@@ -49,7 +66,8 @@ public:
         const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
         if (exe.isEmpty())
             return std::nullopt;
-        return exe;
+        const QString cwd = QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget();
+        return ForegroundProcess{exe, ScriptOfCommandLine(CommandLineOf(pid), cwd)};
     }
 
 private:
@@ -62,6 +80,19 @@ private:
 ForegroundProgram* g_override = nullptr;
 
 } // namespace
+
+QString ScriptOfCommandLine(const QStringList& arguments, const QString& workingFolder) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument.startsWith(u'-'))
+            continue;
+        if (argument.isEmpty() || (workingFolder.isEmpty() && QDir::isRelativePath(argument)))
+            return {};
+        const QString path = QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument));
+        return QFileInfo(path).isFile() ? path : QString();
+    }
+    return {};
+}
 
 std::unique_ptr<ForegroundProgram> OpenX11ForegroundProgram(const char* display) {
     auto x11 = std::make_unique<X11ForegroundProgram>(display);

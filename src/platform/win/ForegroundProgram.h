@@ -1,21 +1,34 @@
 #pragma once
 
-// The program whose window has the focus on the desktop: its executable's full path. Over X11
-// the active window's _NET_WM_PID leads to /proc/<pid>/exe; without X11 (Wayland, offscreen)
-// there is none.
+// The program whose window has the focus on the desktop. Over X11 the active window's
+// _NET_WM_PID leads to /proc/<pid>: its executable and its command line; without X11 (Wayland,
+// offscreen) there is none.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
 namespace velqor::win {
 
+struct ForegroundProcess {
+    // The executable's full path, links resolved.
+    QString executable;
+    // For an interpreter or a wrapper: the script its command line names, as named (made
+    // absolute); empty when the command line names no file.
+    QString script;
+};
+
 class ForegroundProgram {
 public:
     virtual ~ForegroundProgram() = default;
-    // The executable of the foreground window's process, or none.
-    virtual std::optional<QString> ExecutablePath() = 0;
+    // The process of the foreground window, or none.
+    virtual std::optional<ForegroundProcess> Process() = 0;
 };
+
+// The first argument after the program's own name that is no option and names a file (taken
+// from the working folder when relative); empty when it names none.
+QString ScriptOfCommandLine(const QStringList& arguments, const QString& workingFolder);
 
 // The desktop's provider: X11 EWMH when a display can be opened, else one that reports none.
 ForegroundProgram& DesktopForegroundProgram();

@@ -59,11 +59,18 @@ constexpr std::pair<xkb_keysym_t, char32_t> kDeadKeyAccents[] = {
     {XKB_KEY_dead_cedilla, U'\u00B8'},
 };
 
-// The character of a key at a shift level of the first layout group; 0 when it types none.
-char32_t KeyCharacter(xkb_keymap* keymap, std::int32_t scanCode, xkb_level_index_t level) {
+// A keymap and the layout group of it that is in effect.
+struct Group {
+    xkb_keymap* keymap;
+    xkb_layout_index_t layout;
+};
+
+// The character of a key at a shift level of the group; 0 when it types none.
+char32_t KeyCharacter(const Group& group, std::int32_t scanCode, xkb_level_index_t level) {
     const xkb_keysym_t* syms = nullptr;
     const int count = xkb_keymap_key_get_syms_by_level(
-        keymap, static_cast<xkb_keycode_t>(scanCode) + kXkbKeycodeOffset, 0, level, &syms);
+        group.keymap, static_cast<xkb_keycode_t>(scanCode) + kXkbKeycodeOffset, group.layout, level,
+        &syms);
     if (count != 1) {
         return 0;
     }
@@ -111,7 +118,7 @@ bool Assign(Tables& tables, std::int32_t scanCode, std::int32_t virtualKey) {
 
 // Letter, digit and punctuation keys. Each gets one of the key table's character virtual keys,
 // and no two keys get the same one.
-void AssignCharacterKeys(Tables& tables, xkb_keymap* keymap) {
+void AssignCharacterKeys(Tables& tables, const Group& keymap) {
     std::vector<std::int32_t> freeVirtualKeys;
     std::vector<std::int32_t> unassigned;
     for (const KeyCodeRow& row : KeyCodeTable) {
@@ -162,7 +169,7 @@ void AssignFixedKeys(Tables& tables) {
     }
 }
 
-void TakeKeyTexts(Tables& tables, xkb_keymap* keymap) {
+void TakeKeyTexts(Tables& tables, const Group& keymap) {
     for (std::size_t scanCode = 1; scanCode < XkbKeyboardLayout::kCodeCount; ++scanCode) {
         if (tables.virtualKeyOfScanCode[scanCode] != 0) {
             const char32_t c = KeyCharacter(keymap, static_cast<std::int32_t>(scanCode), 0);
@@ -204,13 +211,21 @@ std::unique_ptr<xkb_keymap, KeymapDeleter> CompileKeymap(const KeyboardLayoutNam
 
 std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::Create(const KeyboardLayoutNames& names) {
     const auto keymap = CompileKeymap(names);
-    if (!keymap) {
+    return keymap ? FromKeymap(keymap.get(), 0) : nullptr;
+}
+
+std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::FromKeymap(xkb_keymap* keymap,
+                                                                 std::uint32_t layout) {
+    if (keymap == nullptr) {
         return nullptr;
     }
+    // A group the keymap lacks wraps around, as xkbcommon takes it.
+    const xkb_layout_index_t groups = xkb_keymap_num_layouts(keymap);
+    const Group group{keymap, groups > 0 ? layout % groups : 0};
     Tables tables;
-    AssignCharacterKeys(tables, keymap.get());
+    AssignCharacterKeys(tables, group);
     AssignFixedKeys(tables);
-    TakeKeyTexts(tables, keymap.get());
+    TakeKeyTexts(tables, group);
     return std::unique_ptr<XkbKeyboardLayout>(new XkbKeyboardLayout(std::move(tables)));
 }
 

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "app/shell/Website.h"
+#include "link/DeviceLink.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/Menu.h"
 #include "platform/dui/ResourceManager.h"
@@ -10,6 +11,7 @@
 #include "ui/popups/AboutWnd.h"
 #include "ui/popups/DpiPopups.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -55,7 +57,7 @@ TEST_F(ShellTest, FirstStartFollowsTheSystemLanguageAndWritesIt) {
         Open();
         EXPECT_EQ(window->LanguageId(), c.expectedId) << c.locale.name().toStdString();
         EXPECT_TRUE(ConfigText().contains(QStringLiteral("lanId=%1").arg(c.expectedId)));
-        window.reset();
+        CloseWindow();
     }
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QFile::remove(data.filePath("CONFIG.ini"));
@@ -164,18 +166,16 @@ TEST_F(ShellTest, TimersAndMessagesReachOnlyTheirPage) {
 }
 
 TEST_F(ShellTest, DeviceListFollowsTheLinks) {
+    PlugMouse(9);
     Open();
     auto* tab = Get<dui::CTabLayoutUI>("device_tab_switch");
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(tab->GetCurSel(), 0);
-    window->Page(1).captureFlags->bytes[1] = 1;
-
-    window->Page(9).SetAnyLinkUp(true);
     QCoreApplication::processEvents();
-    EXPECT_EQ(tab->GetCurSel(), 1);
+    EXPECT_EQ(tab->GetCurSel(), 1) << "a mouse on the cable at start";
     EXPECT_EQ(window->DeviceCount(), 1);
     EXPECT_TRUE(Find("ver_device_9")->IsVisible());
     EXPECT_FALSE(Find("ver_device_3")->IsOwnVisible());
+    window->Page(1).captureFlags->bytes[1] = 1;
     dui::driver::Layout(Manager());
     ASSERT_TRUE(dui::driver::Click(Manager(), "btn_device_9"));
     EXPECT_EQ(tab->GetCurSel(), 10);
@@ -183,21 +183,105 @@ TEST_F(ShellTest, DeviceListFollowsTheLinks) {
     EXPECT_EQ(tab->GetCurSel(), 1);
     dui::driver::Click(Manager(), "btn_device_9");
 
-    window->Page(3).SetAnyLinkUp(true);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(tab->GetCurSel(), 1) << "an open page goes back to the list";
+    // A mouse that arrives while the window runs: its page comes up a second later.
+    PlugMouse(3);
+    Advance(999);
+    EXPECT_EQ(window->DeviceCount(), 1);
+    Advance(1);
     EXPECT_EQ(window->DeviceCount(), 2);
+    EXPECT_EQ(tab->GetCurSel(), 1) << "an open page goes back to the list";
+    EXPECT_TRUE(Find("ver_device_3")->IsVisible());
 
     window->ShowWindow(false);
-    window->Page(9).SetAnyLinkUp(false);
-    window->Page(3).SetAnyLinkUp(false);
+    UnplugMouse(9);
+    UnplugMouse(3);
     QCoreApplication::processEvents();
+    EXPECT_EQ(window->DeviceCount(), 0);
     EXPECT_EQ(tab->GetCurSel(), 1) << "a hidden window keeps its tab";
     EXPECT_FALSE(Find("ver_device_9")->IsOwnVisible());
     Post(win::WM_ACTIVATE_INSTANCE);
     EXPECT_TRUE(window->IsWindowVisible());
     EXPECT_EQ(tab->GetCurSel(), 0);
     EXPECT_EQ(window->Page(1).captureFlags->bytes[1], 1) << "the list leaves key capture alone";
+}
+
+// Every top-level window that is shown, by its class name.
+class ShownWindows final : public QObject {
+public:
+    ShownWindows() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ShownWindows() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (event->type() == QEvent::Show && widget && widget->isWindow())
+            names << widget->objectName();
+        return false;
+    }
+    QStringList names;
+};
+
+TEST_F(ShellTest, AStartWithAnArgumentShowsNoWindowUntilActivated) {
+    PlugMouse(9); // its page comes up and applies meanwhile, as at any start
+    char program[] = "velqor-studio";
+    char argument[] = "-auto";
+    char* arguments[] = {program, argument, nullptr};
+    const QString main = QStringLiteral("VELQOR STUDIO");
+    ShownWindows shown;
+
+    window = std::make_unique<CMainWnd>();
+    ASSERT_TRUE(StartMainWindow(*window, 2, arguments));
+    FinishRequests(3000);
+    EXPECT_EQ(shown.names, QStringList()) << "nothing mapped, not even for a moment";
+    EXPECT_FALSE(window->IsWindowVisible());
+    EXPECT_EQ(window->DeviceCount(), 1);
+    Post(win::WM_ACTIVATE_INSTANCE);
+    EXPECT_TRUE(window->IsWindowVisible());
+    EXPECT_EQ(shown.names, QStringList{main});
+
+    CloseWindow();
+    shown.names.clear();
+    window = std::make_unique<CMainWnd>();
+    ASSERT_TRUE(StartMainWindow(*window, 1, arguments));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.names, QStringList{main}) << "without an argument the window shows";
+}
+
+// Each model's current profile changed behind its sub-pages' back; a language switch shows it
+// on every one of them, button labels (in the new language) included.
+TEST_F(ShellTest, ALanguageSwitchRefreshesEverySubPageOfEveryModel) {
+    Open();
+    for (int n = 1; n <= kModelCount; ++n) {
+        const auto s = window->Page(n).Link()->Session().Lock();
+        s->Current()->Visit([](auto& p) {
+            p.keys[2].functionCode = FN_KEYBOARD_KEY;
+            p.keys[2].functionGroup = FN_GROUP_KEYBOARD;
+            p.keys[2].modifiers = 0;
+            p.keys[2].usage = 0x28; // Enter
+            p.dpiLevels[0] = 64;
+            p.lightBrightness = 3;
+            p.sleepValue = 7;
+            if constexpr (requires { p.countdownMinutes; })
+                p.countdownMinutes = 9;
+        });
+    }
+    window->SwitchLanguage(5);
+    const QString enter = dui::CResourceManager::GetInstance().GetText("key_Enter");
+    EXPECT_EQ(enter, LanguageText("lan/DE.xml", "key_Enter"));
+    for (int n = 1; n <= kModelCount; ++n) {
+        const auto control = [&](const char* suffix) {
+            return Find(QStringLiteral("ms_%1_%2").arg(n).arg(QLatin1String(suffix)));
+        };
+        const auto value = [&](const char* slider) {
+            auto* found = dynamic_cast<dui::CSliderUI*>(control(slider));
+            return found ? found->GetValue() : -1;
+        };
+        ASSERT_NE(control("option_key_3"), nullptr) << n;
+        EXPECT_EQ(control("option_key_3")->GetText(), enter) << n;
+        EXPECT_EQ(value("slider_dpi_1"), 64) << n;
+        EXPECT_EQ(value("slider_brightness"), 3) << n;
+        EXPECT_EQ(value("slider_sleep"), 7) << n;
+        if (Model(n).hasOledPage)
+            EXPECT_EQ(value("slider_jishi_timer"), 9) << n;
+    }
 }
 
 TEST_F(ShellTest, ApplyProgressRunsToItsEndAndIsIgnoredWhileHidden) {
@@ -284,7 +368,7 @@ TEST_F(ShellTest, StartupSwitchOfThePanelWritesAndRemovesTheAutostartEntry) {
     EXPECT_TRUE(win::IsAutostartEnabled());
     EXPECT_TRUE(ConfigText().contains("Startup=1"));
 
-    window.reset();
+    CloseWindow();
     QFile::remove(data.filePath("CONFIG.ini"));
     Open();
     clickInPanel(true); // the entry alone switches it on at start

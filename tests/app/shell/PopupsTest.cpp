@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "emulator/EmulatedReceiver.h"
 #include "platform/dui/ColorPalette.h"
 #include "platform/dui/Menu.h"
 #include "platform/dui/ResourceManager.h"
@@ -7,6 +8,7 @@
 #include "ui/popups/DpiPopups.h"
 #include "ui/popups/MsgWnd.h"
 
+#include <QApplication>
 #include <QImage>
 
 namespace velqor::test {
@@ -68,11 +70,49 @@ TEST_F(ShellTest, ColourPickerTakesPresetsPaletteAndTypedValues) {
     EXPECT_EQ(ArgbToColorRef(0xFF112233), 0x332211u);
 }
 
+// The device name the shown low-battery warning gives; empty while none is shown.
+QString LowBatteryWarning() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* host = dynamic_cast<dui::DuiHostWidget*>(widget);
+        if (host && host->isVisible() && host->objectName() == u"LowPower")
+            return host->Manager()->FindControl(QStringLiteral("device_label"))->GetText();
+    }
+    return {};
+}
+
+// A mouse behind a 2.4 GHz receiver reports 15 %: with the setting on, the warning opens,
+// closes and opens again, two seconds apart; the setting switched off closes it.
+TEST_F(ShellTest, ALowBatteryReportOpensTheWarningAndBlinksIt) {
+    emulator::EmulatedReceiver receiver(hid, LINK_RECEIVER, Model(9), "2-1");
+    receiver.Plug();
+    Open();
+    Post(WM_LOWPOWER_CHANGED, 1);
+    const auto reportLowBattery = [&] { receiver.SendEvent(Model(9).batteryEventType, 15 << 8); };
+    reportLowBattery();
+    for (int waited = 0; LowBatteryWarning().isEmpty() && waited < 2100; waited += 50)
+        Advance(50);
+    ASSERT_TRUE(window->Page(9).AnyLinkUp()) << "the report brought the receiver's link up";
+    EXPECT_EQ(LowBatteryWarning(), "KX-J");
+
+    Advance(2000);
+    EXPECT_EQ(LowBatteryWarning(), QString()) << "off for two seconds";
+    reportLowBattery(); // keeps the link up
+    Advance(2000);
+    EXPECT_EQ(LowBatteryWarning(), "KX-J") << "and on again";
+
+    Post(WM_LOWPOWER_CHANGED, 0);
+    reportLowBattery();
+    Advance(2000);
+    EXPECT_EQ(LowBatteryWarning(), QString()) << "the setting off closes it at the next tick";
+    receiver.Unplug();
+    QCoreApplication::processEvents();
+}
+
 // Every window and popup of the shell, as a user sees it, for review.
 TEST_F(ShellTest, Screenshots) {
-    Open();
     for (int n : {2, 9, 11})
-        window->Page(n).SetAnyLinkUp(true);
+        PlugMouse(n);
+    Open();
     QCoreApplication::processEvents();
     dui::driver::Layout(Manager());
     dui::driver::Hover(Manager(), "btn_device_9");
@@ -85,8 +125,7 @@ TEST_F(ShellTest, Screenshots) {
     dui::driver::Click(Manager(), "btn_device_11");
     dui::driver::GrabToPng(*window, Shot("main_page"));
     for (int n : {2, 9, 11})
-        window->Page(n).SetAnyLinkUp(false);
-    QCoreApplication::processEvents();
+        UnplugMouse(n);
     dui::driver::GrabToPng(*window, Shot("main_no_device"));
 
     Post(WM_FEEDBACK_CHANGED, 1);

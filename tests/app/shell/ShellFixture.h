@@ -1,10 +1,12 @@
 #pragma once
 
 // The shell as the program runs it, with its own data and configuration folders, the English
-// locale and a virtual clock.
+// locale, a virtual clock and emulated mice on the cable.
 
 #include "app/shell/Application.h"
 #include "app/shell/MainWnd.h"
+#include "emulator/EmulatedCableMouse.h"
+#include "emulator/FakeHidBackend.h"
 #include "platform/dui/Control.h"
 #include "platform/dui/HostWidget.h"
 #include "platform/dui/UiDriver.h"
@@ -17,7 +19,9 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace velqor::test {
 
@@ -31,9 +35,47 @@ protected:
         win::SetClock(&clock);
     }
     ~ShellTest() override {
+        CloseWindow();
+        win::SetClock(nullptr);
+    }
+
+    // A mouse of the model on the cable: its link comes up when the window starts, or at its
+    // arrival when the window runs.
+    emulator::EmulatedCableMouse& PlugMouse(int number) {
+        auto& mouse = mice[number];
+        if (!mouse) {
+            mouse = std::make_unique<emulator::EmulatedCableMouse>(hid, Model(number),
+                                                                   "1-" + std::to_string(number));
+        }
+        if (!mouse->Plugged())
+            mouse->Plug();
+        return *mouse;
+    }
+    void UnplugMouse(int number) {
+        if (auto found = mice.find(number); found != mice.end())
+            found->second->Unplug();
+        QCoreApplication::processEvents();
+    }
+    // Moves virtual time on until the device threads have done what they were asked.
+    void FinishRequests(int ms = 10000) {
+        Advance(ms);
+        clock.Settle();
+        QCoreApplication::processEvents();
+    }
+    // What the mouse took while act ran and the device threads finished their work.
+    std::vector<std::vector<std::uint8_t>> TakenWhile(emulator::EmulatedCableMouse& mouse,
+                                                      const std::function<void()>& act) {
+        mouse.ClearLog();
+        act();
+        FinishRequests();
+        return mouse.TakenReports();
+    }
+    // Ends the window as the program does, once its device threads are idle.
+    void CloseWindow() {
+        if (window)
+            FinishRequests();
         window.reset();
         QCoreApplication::processEvents();
-        win::SetClock(nullptr);
     }
 
     CMainWnd& Open(bool show = true) {
@@ -94,6 +136,9 @@ protected:
     }
 
     win::VirtualClock clock;
+    std::shared_ptr<emulator::FakeHidBackend> hid = std::make_shared<emulator::FakeHidBackend>();
+    emulator::ScopedBackend scopedBackend{hid};
+    std::map<int, std::unique_ptr<emulator::EmulatedCableMouse>> mice;
     QTemporaryDir data;
     QTemporaryDir config;
     std::unique_ptr<CMainWnd> window;

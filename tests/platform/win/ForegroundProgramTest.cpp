@@ -3,7 +3,10 @@
 #include "platform/win/TestXServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,17 +29,61 @@ protected:
     std::unique_ptr<ForegroundProgram> provider;
 };
 
+std::optional<QString> Executable(ForegroundProgram& provider) {
+    const auto process = provider.Process();
+    return process ? std::optional(process->executable) : std::nullopt;
+}
+
 TEST_F(X11Foreground, FollowsTheActiveWindowToItsProgram) {
-    EXPECT_EQ(provider->ExecutablePath(), std::nullopt) << "no active window yet";
+    EXPECT_EQ(provider->Process(), std::nullopt) << "no active window yet";
 
     const xcb_window_t helper = server.StartWindowProgram();
     ASSERT_NE(helper, XCB_NONE);
     server.Activate(helper);
-    EXPECT_EQ(provider->ExecutablePath(), TestXServer::WindowProgram());
+    EXPECT_EQ(Executable(*provider), TestXServer::WindowProgram());
+    EXPECT_EQ(provider->Process()->script, QString()) << "a program run by itself";
 
     server.Activate(server.CreateWindow(static_cast<std::uint32_t>(getpid())));
-    EXPECT_EQ(provider->ExecutablePath(),
+    EXPECT_EQ(Executable(*provider),
               QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+}
+
+TEST_F(X11Foreground, AnInterpreterNamesTheScriptItRuns) {
+    QTemporaryDir folder;
+    const QString script = folder.filePath(QStringLiteral("tool.run"));
+    ASSERT_TRUE(TestXServer::WriteWindowScript(script));
+
+    const xcb_window_t window = server.StartWindowProgram(script);
+    ASSERT_NE(window, XCB_NONE);
+    server.Activate(window);
+    const auto process = provider->Process();
+    ASSERT_TRUE(process);
+    EXPECT_EQ(process->executable, TestXServer::WindowProgram());
+    EXPECT_EQ(process->script, QDir::cleanPath(script));
+}
+
+TEST(CommandLineScript, IsTheFirstArgumentThatIsNoOptionAndNamesAFile) {
+    QTemporaryDir folder;
+    QFile(folder.filePath(QStringLiteral("run.py"))).open(QIODevice::WriteOnly);
+    QDir(folder.path()).mkdir(QStringLiteral("lib"));
+    const QString run = QDir::cleanPath(folder.filePath(QStringLiteral("run.py")));
+    const struct {
+        QStringList arguments;
+        QString folder;
+        QString script;
+    } cases[] = {
+        {{"python3", run}, {}, run},
+        {{"python3", "-u", "-B", "run.py", "more"}, folder.path(), run},
+        {{"sh", "./lib/../run.py"}, folder.path(), run},
+        {{"python3", "run.py"}, {}, {}},
+        {{"python3", "-m", "lib"}, folder.path(), {}},
+        {{"python3", "missing.py", "run.py"}, folder.path(), {}},
+        {{"python3"}, folder.path(), {}},
+        {{}, folder.path(), {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScriptOfCommandLine(c.arguments, c.folder), c.script)
+            << c.arguments.join(u' ').toStdString();
 }
 
 TEST_F(X11Foreground, AnActiveWindowThatNamesNoProgramGivesNone) {
@@ -52,14 +99,14 @@ TEST_F(X11Foreground, AnActiveWindowThatNamesNoProgramGivesNone) {
     };
     for (const auto& c : cases) {
         server.Activate(helper);
-        ASSERT_TRUE(provider->ExecutablePath());
+        ASSERT_TRUE(provider->Process());
         server.Activate(c.window);
-        EXPECT_EQ(provider->ExecutablePath(), std::nullopt) << c.what;
+        EXPECT_EQ(provider->Process(), std::nullopt) << c.what;
     }
 
     server.Activate(helper);
     server.EndWindowPrograms();
-    EXPECT_EQ(provider->ExecutablePath(), std::nullopt) << "a window that is gone";
+    EXPECT_EQ(provider->Process(), std::nullopt) << "a window that is gone";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/win/TestXServer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <csignal>
@@ -84,15 +85,24 @@ QString TestXServer::WindowProgram() {
     return QFileInfo(QStringLiteral(VELQOR_FOREGROUND_WINDOW_HELPER)).canonicalFilePath();
 }
 
-xcb_window_t TestXServer::StartWindowProgram() {
-    auto& program = programs_.emplace_back(std::make_unique<QProcess>());
-    StartDyingWithParent(*program);
+bool TestXServer::WriteWindowScript(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("#!" + QFile::encodeName(WindowProgram()) + "\n");
+    file.close();
+    return file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+}
+
+xcb_window_t TestXServer::StartWindowProgram(const QString& program) {
+    auto& process = programs_.emplace_back(std::make_unique<QProcess>());
+    StartDyingWithParent(*process);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display_));
-    program->setProcessEnvironment(environment);
-    program->start(WindowProgram(), {});
+    process->setProcessEnvironment(environment);
+    process->start(program, {});
     bool isNumber = false;
-    const auto window = static_cast<xcb_window_t>(ReadLine(*program).toUInt(&isNumber));
+    const auto window = static_cast<xcb_window_t>(ReadLine(*process).toUInt(&isNumber));
     return isNumber ? window : XCB_NONE;
 }
 

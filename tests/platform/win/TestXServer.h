@@ -30,8 +30,12 @@ public:
 
     // The helper program's executable, as /proc names it.
     static QString WindowProgram();
-    // Starts the helper program on the display: its window, or XCB_NONE.
-    xcb_window_t StartWindowProgram();
+    // Writes an executable script whose interpreter line names the helper program: the kernel
+    // runs the helper with the script's path as its argument. False when it cannot be written.
+    static bool WriteWindowScript(const QString& path);
+    // Starts the helper program (or a file that runs it) on the display: its window, or
+    // XCB_NONE.
+    xcb_window_t StartWindowProgram(const QString& program = WindowProgram());
     // Ends the helper programs; their windows are gone when it returns.
     void EndWindowPrograms();
     // A window of this process, naming pid as its owner (0: no _NET_WM_PID).
