@@ -19,8 +19,9 @@ std::filesystem::path FsPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-std::optional<QString> SectionName(const QString& line) {
-    const QString trimmed = line.trimmed();
+// Views, so that a search of a large file makes no copies.
+std::optional<QStringView> SectionName(QStringView line) {
+    const QStringView trimmed = line.trimmed();
     if (!trimmed.startsWith(u'[')) {
         return std::nullopt;
     }
@@ -28,7 +29,7 @@ std::optional<QString> SectionName(const QString& line) {
     return trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed();
 }
 
-bool SameName(const QString& a, const QString& b) {
+bool SameName(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
@@ -54,11 +55,12 @@ Place Find(const QStringList& lines, const QString& section, const QString& key)
         if (place.section < 0) {
             continue;
         }
-        if (!lines[i].trimmed().isEmpty()) {
+        const QStringView line = lines[i];
+        if (!line.trimmed().isEmpty()) {
             place.end = i + 1;
         }
-        const qsizetype equals = lines[i].indexOf(u'=');
-        if (place.key < 0 && equals >= 0 && SameName(lines[i].left(equals).trimmed(), key)) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (place.key < 0 && equals >= 0 && SameName(line.left(equals).trimmed(), key)) {
             place.key = i;
         }
     }
@@ -122,7 +124,6 @@ void IniFile::LoadOnce() {
     if (text.startsWith(QChar(0xFEFF))) {
         text.remove(0, 1);
     }
-    crlf_ = text.contains(u"\r\n");
     lines_ = text.split(u'\n');
     if (!lines_.isEmpty() && lines_.last().isEmpty()) {
         lines_.removeLast(); // after the final line break
@@ -130,6 +131,7 @@ void IniFile::LoadOnce() {
     for (QString& line : lines_) {
         if (line.endsWith(u'\r')) {
             line.chop(1);
+            crlf_ = true;
         }
     }
 }
