@@ -1,8 +1,14 @@
 #include "ui/image/OledPicture.h"
 
+#include "model/FileIo.h"
+
+#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 namespace velqor {
 namespace {
@@ -39,10 +45,30 @@ void Threshold(QImage& picture) {
     }
 }
 
+// The bytes of a regular file; a FIFO or a device chosen in the dialog is never waited on.
+std::optional<QByteArray> ReadPictureFile(const QString& path) {
+    FileSource source;
+    if (!source.Open(std::filesystem::path(QFile::encodeName(path).toStdString()))) {
+        return std::nullopt;
+    }
+    QByteArray bytes(static_cast<qsizetype>(source.Size()), '\0');
+    if (!source.ReadExactly(std::span(reinterpret_cast<std::uint8_t*>(bytes.data()),
+                                      static_cast<std::size_t>(bytes.size())))) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 } // namespace
 
 QImage LoadOledPicture(const QString& path) {
-    QImageReader reader(path);
+    std::optional<QByteArray> bytes = ReadPictureFile(path);
+    if (!bytes) {
+        return {};
+    }
+    QBuffer buffer(&*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     if (TooLarge(reader.size())) {
         return {};
     }
