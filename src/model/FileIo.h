@@ -72,4 +72,17 @@ private:
     std::size_t size_ = 0;
 };
 
+// Reads all of a regular file (as FileSource::Open takes it) into bytes, a container of bytes
+// with resize() and data(); false when it cannot be read.
+template <class Bytes>
+bool ReadWholeFile(const std::filesystem::path& path, Bytes& bytes) {
+    FileSource source;
+    if (!source.Open(path)) {
+        return false;
+    }
+    bytes.resize(source.Size());
+    return source.ReadExactly(
+        std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), source.Size()));
+}
+
 } // namespace velqor

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,6 +30,17 @@ inline bool WriteSeed(const std::filesystem::path& folder, const std::string& na
         return false;
     }
     return true;
+}
+
+// The whole of a seed maker's main: write writes every seed into the folder that is the one
+// argument and tells whether all were written.
+inline int MakeSeeds(int argc, char* argv[],
+                     const std::function<bool(const std::filesystem::path& folder)>& write) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 64;
+    }
+    return write(argv[1]) ? 0 : 1;
 }
 
 } // namespace velqor::fuzz

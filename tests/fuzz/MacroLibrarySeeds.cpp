@@ -40,26 +40,25 @@ MacroEntry Macro(const ModelDescriptor& model, std::u16string_view directory,
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        return 64;
-    }
-    const std::filesystem::path folder = argv[1];
-    bool written = true;
-    for (const int number : {9, 11}) {
-        const ModelDescriptor& model = *ModelByNumber(number);
-        const MacroEntry library[] = {
-            Directory(model, u"FPS"),
-            Macro(model, u"FPS", u"Combo", 40),
-            Macro(model, u"FPS", u"Heal", static_cast<std::int32_t>(kMacroActionCount)),
-            Directory(model, u"Work"),
-            Macro(model, u"Work", u"Copy", 4),
-        };
-        fuzz::Bytes file{static_cast<std::uint8_t>(number - 1)};
-        for (const MacroEntry& entry : library) {
-            fuzz::Append(file, entry.Bytes());
+    return fuzz::MakeSeeds(argc, argv, [](const std::filesystem::path& folder) {
+        bool written = true;
+        for (const int number : {9, 11}) {
+            const ModelDescriptor& model = *ModelByNumber(number);
+            const MacroEntry library[] = {
+                Directory(model, u"FPS"),
+                Macro(model, u"FPS", u"Combo", 40),
+                Macro(model, u"FPS", u"Heal", static_cast<std::int32_t>(kMacroActionCount)),
+                Directory(model, u"Work"),
+                Macro(model, u"Work", u"Copy", 4),
+            };
+            fuzz::Bytes file{static_cast<std::uint8_t>(number - 1)};
+            for (const MacroEntry& entry : library) {
+                fuzz::Append(file, entry.Bytes());
+            }
+            written =
+                fuzz::WriteSeed(folder, "model" + std::to_string(number) + ".macro.data", file) &&
+                written;
         }
-        written = fuzz::WriteSeed(folder, "model" + std::to_string(number) + ".macro.data", file) &&
-                  written;
-    }
-    return written ? 0 : 1;
+        return written;
+    });
 }

@@ -40,35 +40,34 @@ void BindMacros(ProfileRecord& record) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        return 64;
-    }
-    const std::filesystem::path folder = argv[1];
-    bool written = true;
-    for (const ModelDescriptor& model : kModelTable) {
-        const auto selector = static_cast<std::uint8_t>(model.number - 1);
-        ProfileRecord plain(model);
-        ResetProfile(plain, model);
-        plain.SetName(u"Profile1");
-        ProfileRecord macros(plain);
-        macros.SetName(u"Macros");
-        BindMacros(macros);
+    return fuzz::MakeSeeds(argc, argv, [](const std::filesystem::path& folder) {
+        bool written = true;
+        for (const ModelDescriptor& model : kModelTable) {
+            const auto selector = static_cast<std::uint8_t>(model.number - 1);
+            ProfileRecord plain(model);
+            ResetProfile(plain, model);
+            plain.SetName(u"Profile1");
+            ProfileRecord macros(plain);
+            macros.SetName(u"Macros");
+            BindMacros(macros);
 
-        ProfileFileHeader header(model);
-        header.SetCurrentIndex(1);
-        Bytes file{static_cast<std::uint8_t>(selector | 0x80)};
-        fuzz::Append(file, header.Bytes());
-        fuzz::Append(file, plain.Bytes());
-        fuzz::Append(file, macros.Bytes());
-        const std::string name = "model" + std::to_string(model.number);
-        written = fuzz::WriteSeed(folder, name + ".pro.data", file) && written;
-        for (const ProfileRecord* record : {&plain, &macros}) {
-            Bytes exported{selector};
-            fuzz::Append(exported, record->Bytes());
-            written = fuzz::WriteSeed(folder, name + (record == &plain ? ".pro" : ".macros.pro"),
-                                      exported) &&
-                      written;
+            ProfileFileHeader header(model);
+            header.SetCurrentIndex(1);
+            Bytes file{static_cast<std::uint8_t>(selector | 0x80)};
+            fuzz::Append(file, header.Bytes());
+            fuzz::Append(file, plain.Bytes());
+            fuzz::Append(file, macros.Bytes());
+            const std::string name = "model" + std::to_string(model.number);
+            written = fuzz::WriteSeed(folder, name + ".pro.data", file) && written;
+            for (const ProfileRecord* record : {&plain, &macros}) {
+                Bytes exported{selector};
+                fuzz::Append(exported, record->Bytes());
+                written =
+                    fuzz::WriteSeed(folder, name + (record == &plain ? ".pro" : ".macros.pro"),
+                                    exported) &&
+                    written;
+            }
         }
-    }
-    return written ? 0 : 1;
+        return written;
+    });
 }

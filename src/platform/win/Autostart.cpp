@@ -91,27 +91,14 @@ std::optional<QString> UnescapeString(const QString& text) {
     return plain;
 }
 
-// The text of a regular file; a FIFO or a device in its place is not waited on.
-std::optional<QByteArray> ReadRegularFile(const QString& path) {
-    FileSource source;
-    if (!source.Open(std::filesystem::path(QFile::encodeName(path).toStdString()))) {
-        return std::nullopt;
-    }
-    QByteArray bytes(static_cast<qsizetype>(source.Size()), '\0');
-    if (!source.ReadExactly(std::span(reinterpret_cast<std::uint8_t*>(bytes.data()),
-                                      static_cast<std::size_t>(bytes.size())))) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 std::optional<QString> ExecOfEntry(const QString& path) {
-    const auto content = ReadRegularFile(path);
-    if (!content) {
+    // A FIFO or a device in its place is not waited on.
+    QByteArray content;
+    if (!ReadWholeFile(std::filesystem::path(QFile::encodeName(path).toStdString()), content)) {
         return std::nullopt;
     }
     bool inEntry = false;
-    for (const QByteArray& raw : content->split('\n')) {
+    for (const QByteArray& raw : content.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(u'[')) {
             inEntry = line == QStringLiteral("[Desktop Entry]");

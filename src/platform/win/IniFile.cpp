@@ -105,12 +105,8 @@ void IniFile::LoadOnce() {
         state_ = State::Missing;
         return;
     }
-    FileSource source;
     QByteArray bytes;
-    const bool opened = source.Open(path);
-    bytes.resize(static_cast<qsizetype>(source.Size()));
-    if (!opened || !source.ReadExactly(std::span(reinterpret_cast<std::uint8_t*>(bytes.data()),
-                                                 static_cast<std::size_t>(bytes.size())))) {
+    if (!ReadWholeFile(path, bytes)) {
         qCWarning(lcPlatform) << "cannot read" << path_;
         state_ = State::Unreadable;
         return;

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 
 namespace velqor {
 namespace {
@@ -45,28 +44,15 @@ void Threshold(QImage& picture) {
     }
 }
 
-// The bytes of a regular file; a FIFO or a device chosen in the dialog is never waited on.
-std::optional<QByteArray> ReadPictureFile(const QString& path) {
-    FileSource source;
-    if (!source.Open(std::filesystem::path(QFile::encodeName(path).toStdString()))) {
-        return std::nullopt;
-    }
-    QByteArray bytes(static_cast<qsizetype>(source.Size()), '\0');
-    if (!source.ReadExactly(std::span(reinterpret_cast<std::uint8_t*>(bytes.data()),
-                                      static_cast<std::size_t>(bytes.size())))) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 } // namespace
 
 QImage LoadOledPicture(const QString& path) {
-    std::optional<QByteArray> bytes = ReadPictureFile(path);
-    if (!bytes) {
+    // Only a regular file: a FIFO or a device chosen in the dialog is never waited on.
+    QByteArray bytes;
+    if (!ReadWholeFile(std::filesystem::path(QFile::encodeName(path).toStdString()), bytes)) {
         return {};
     }
-    QBuffer buffer(&*bytes);
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     if (TooLarge(reader.size())) {

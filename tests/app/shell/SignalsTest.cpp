@@ -1,6 +1,7 @@
 // The hub against an emulated mouse, ended by a signal in the middle of its work: it ends as
 // "exit" ends it, with 0, and leaves every file whole and no temporary file behind.
 
+#include "ProgramFixture.h"
 #include "model/Log.h"
 #include "model/ModelTable.h"
 #include "model/ProfileStorage.h"
@@ -40,16 +41,9 @@ const SignalCase kCases[] = {
     {"HupDuringApply", SIGHUP, Moment::DuringApply},
 };
 
-class Signalled : public testing::TestWithParam<SignalCase> {
+class Signalled : public testing::TestWithParam<SignalCase>, protected ProgramEnvironment {
 protected:
     Signalled() {
-        QFile::setPermissions(runtime.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert("XDG_RUNTIME_DIR", runtime.path());
-        environment.insert("VELQOR_DATA_DIR", data.path());
-        environment.insert("XDG_CONFIG_HOME", data.path());
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("QT_LOGGING_RULES", "velqor.trace.debug=true");
         SetLogSink([](LogLevel, std::string_view) {});
     }
     ~Signalled() override { SetLogSink(nullptr); }
@@ -69,22 +63,6 @@ protected:
         const QDir folder(QString::fromStdString(ModelDataFolder(DataFolder(), Model9())));
         return !folder.entryList({QStringLiteral("pro.data.??????")}, QDir::Files).isEmpty();
     }
-
-    // Reads the program's output until a line holds text; false when it ends first.
-    static bool WaitForOutput(QProcess& process, const QByteArray& text) {
-        for (;;) {
-            while (process.canReadLine()) {
-                if (process.readLine().contains(text))
-                    return true;
-            }
-            if (!process.waitForReadyRead(kWaitMs))
-                return false;
-        }
-    }
-
-    QTemporaryDir runtime;
-    QTemporaryDir data;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 };
 
 TEST_P(Signalled, EndsWithZeroAndLeavesWholeFiles) {
