@@ -17,7 +17,9 @@ QString ConfigFilePath() {
 }
 
 ConfigFile::ConfigFile()
-    : file_(ConfigFilePath(), kConfigMode) {}
+    : file_(ConfigFilePath(), kConfigMode) {
+    RemoveStaleTemporaries(QFile::encodeName(file_.Path()).toStdString());
+}
 
 int ConfigFile::ReadSetting(const QString& key) {
     return file_.GetInt(kSection, key, -1);

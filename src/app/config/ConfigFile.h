@@ -14,6 +14,7 @@ QString ConfigFilePath();
 
 class ConfigFile {
 public:
+    // Removes the temporaries of saves an earlier process left.
     ConfigFile();
 
     int ReadSetting(const QString& key);

@@ -11,6 +11,7 @@
 #include "ui/popups/AboutWnd.h"
 #include "ui/popups/DpiPopups.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -306,6 +307,18 @@ TEST_F(ShellTest, OverlayClickClosesTheSettingsPanel) {
     ASSERT_TRUE(dui::driver::Click(Manager(), "btn_setting"));
     EXPECT_EQ(window->SettingsPanel(), nullptr);
     EXPECT_FALSE(Find("ver_disable_windows")->IsOwnVisible());
+}
+
+TEST_F(ShellTest, StartRemovesTheTemporariesOfAnInterruptedSettingsSave) {
+    const QString stale = data.filePath("CONFIG.ini.k3Ep7Z");
+    QFile file(stale);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[SETTING]\n");
+    file.flush();
+    file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+    file.close();
+    Open();
+    EXPECT_FALSE(QFile::exists(stale));
 }
 
 TEST_F(ShellTest, AFailedSaveIsToldOnceAndLaterSavesKeepTrying) {
