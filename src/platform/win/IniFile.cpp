@@ -39,7 +39,7 @@ struct Place {
     qsizetype key = -1;     // line of the key
 };
 
-Place Find(const QStringList& lines, const QString& section, const QString& key) {
+Place Find(const QList<QStringView>& lines, const QString& section, const QString& key) {
     Place place;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (const auto name = SectionName(lines[i])) {
@@ -120,15 +120,24 @@ void IniFile::LoadOnce() {
     if (text.startsWith(QChar(0xFEFF))) {
         text.remove(0, 1);
     }
-    lines_ = text.split(u'\n');
-    if (!lines_.isEmpty() && lines_.last().isEmpty()) {
-        lines_.removeLast(); // after the final line break
-    }
-    for (QString& line : lines_) {
+    TakeText(std::move(text));
+}
+
+void IniFile::TakeText(QString text) {
+    text_ = std::move(text);
+    lines_.clear();
+    crlf_ = false;
+    const QStringView all(text_);
+    for (qsizetype start = 0; start < all.size();) {
+        qsizetype end = all.indexOf(u'\n', start);
+        end = end < 0 ? all.size() : end;
+        QStringView line = all.sliced(start, end - start);
         if (line.endsWith(u'\r')) {
             line.chop(1);
             crlf_ = true;
         }
+        lines_.append(line);
+        start = end + 1;
     }
 }
 
@@ -138,13 +147,13 @@ std::optional<QString> IniFile::ValueOf(const QString& section, const QString& k
     if (place.key < 0) {
         return std::nullopt;
     }
-    const QString& line = lines_[place.key];
-    QString value = line.mid(line.indexOf(u'=') + 1).trimmed();
+    const QStringView line = lines_[place.key];
+    QStringView value = line.mid(line.indexOf(u'=') + 1).trimmed();
     if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
         value.back() == value.front()) {
         value = value.mid(1, value.size() - 2);
     }
-    return value;
+    return value.toString();
 }
 
 int IniFile::GetInt(const QString& section, const QString& key, int defaultValue) {
@@ -187,18 +196,29 @@ bool IniFile::SetString(const QString& section, const QString& key, const QStrin
     if (!KeepOldFile()) {
         return false;
     }
-    QStringList lines = lines_;
-    const Place place = Find(lines, section, key);
-    if (place.key >= 0) {
-        QString& line = lines[place.key];
-        line = line.left(line.indexOf(u'=')).trimmed() + u'=' + value;
-    } else if (place.section >= 0) {
-        lines.insert(place.end, key + u'=' + value);
-    } else {
-        lines << u'[' + section + u']' << key + u'=' + value;
-    }
+    const Place place = Find(lines_, section, key);
+    QString added = key + u'=' + value;
     const QString eol = crlf_ ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    const QByteArray content = (lines.join(eol) + eol).toUtf8();
+    QString text;
+    text.reserve(text_.size() + added.size() + section.size() + 8);
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        if (i == place.end && place.key < 0) {
+            text += added + eol;
+        }
+        if (i == place.key) {
+            text += lines_[i].left(lines_[i].indexOf(u'=')).trimmed();
+            text += u'=' + value;
+        } else {
+            text += lines_[i];
+        }
+        text += eol;
+    }
+    if (place.section < 0) {
+        text += u'[' + section + u']' + eol + added + eol;
+    } else if (place.key < 0 && place.end == lines_.size()) {
+        text += added + eol;
+    }
+    const QByteArray content = text.toUtf8();
     if (!WriteFileAtomically(FsPath(path_),
                              std::span(reinterpret_cast<const std::uint8_t*>(content.constData()),
                                        static_cast<std::size_t>(content.size())),
@@ -206,7 +226,7 @@ bool IniFile::SetString(const QString& section, const QString& key, const QStrin
         qCWarning(lcPlatform) << "could not save" << path_;
         return false;
     }
-    lines_ = std::move(lines);
+    TakeText(std::move(text));
     state_ = State::Read;
     return true;
 }

@@ -3,8 +3,9 @@
 // Initialisation files with the private-profile semantics of Win32: section and key names
 // without regard to case, the first of a repeated section or key wins, LF or CRLF lines.
 
+#include <QList>
 #include <QString>
-#include <QStringList>
+#include <QStringView>
 #include <mutex>
 #include <optional>
 #include <sys/types.h>
@@ -30,6 +31,8 @@ private:
     enum class State { NotRead, Missing, Read, NotUtf8, Unreadable };
 
     void LoadOnce();
+    // Keeps the text and its lines, each without its line end.
+    void TakeText(QString text);
     bool KeepOldFile();
     std::optional<QString> ValueOf(const QString& section, const QString& key);
 
@@ -37,7 +40,8 @@ private:
     mode_t mode_;
     std::mutex mutex_;
     State state_ = State::NotRead;
-    QStringList lines_;
+    QString text_;
+    QList<QStringView> lines_; // into text_
     bool crlf_ = false;
 };
 
