@@ -4,8 +4,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <mutex>
+#include <random>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -17,6 +21,55 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kWritebackChunk = 1 << 20;
+constexpr std::string_view kTempLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTempSuffixLength = 6;
+constexpr int kTempAttempts = 100;
+
+// The coarse clock is the one file times are taken from, so every file this process makes is
+// at least as new as this.
+timespec CoarseNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+
+const timespec processStart = CoarseNow();
+
+std::mutex saveFailureMutex;
+SaveFailureSink saveFailureSink;
+
+bool Before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// "<name>." followed by six letters or digits, as CreateTemporary names them.
+bool IsTemporaryName(std::string_view name, std::string_view target) {
+    if (name.size() != target.size() + 1 + kTempSuffixLength || !name.starts_with(target) ||
+        name[target.size()] != '.') {
+        return false;
+    }
+    const std::string_view suffix = name.substr(target.size() + 1);
+    return suffix.find_first_not_of(kTempLetters) == std::string_view::npos;
+}
+
+// Creates "<target>.XXXXXX" exclusively; the kernel applies the umask to mode.
+int CreateTemporary(const std::filesystem::path& target, mode_t mode, std::string& temp) {
+    thread_local std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<std::size_t> letter(0, kTempLetters.size() - 1);
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        temp = target.string() + '.';
+        for (std::size_t i = 0; i < kTempSuffixLength; ++i) {
+            temp += kTempLetters[letter(random)];
+        }
+        const int fd =
+            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
 
 void LogErrno(const std::string& what, const std::filesystem::path& path) {
     Log(LogLevel::Error, what + " " + path.string() + ": " + std::strerror(errno));
@@ -64,14 +117,13 @@ bool FileSink::Write(std::span<const std::uint8_t> bytes) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target,
-                         const std::function<bool(FileSink&)>& content) {
-    std::string temp = target.string() + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+                         const std::function<bool(FileSink&)>& content, mode_t mode) {
+    std::string temp;
+    const int fd = CreateTemporary(target, mode, temp);
     if (fd < 0) {
         LogErrno("cannot create a temporary file for", target);
         return false;
     }
-    ::fchmod(fd, 0644);
     FileSink sink(fd);
     bool ok = content(sink);
     if (!ok) {
@@ -96,13 +148,46 @@ bool WriteFileAtomically(const std::filesystem::path& target,
     return true;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
-    return WriteFileAtomically(target, [bytes](FileSink& sink) { return sink.Write(bytes); });
+bool WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                         mode_t mode) {
+    return WriteFileAtomically(
+        target, [bytes](FileSink& sink) { return sink.Write(bytes); }, mode);
+}
+
+std::size_t RemoveStaleTemporaries(const std::filesystem::path& target) {
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const std::string name = target.filename().string();
+    std::error_code error;
+    std::size_t removed = 0;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string entryName = entry.path().filename().string();
+        struct stat info {};
+        if (!IsTemporaryName(entryName, name) || ::lstat(entry.path().c_str(), &info) != 0 ||
+            !S_ISREG(info.st_mode) || !Before(info.st_mtim, processStart)) {
+            continue;
+        }
+        if (::unlink(entry.path().c_str()) == 0) {
+            ++removed;
+        } else {
+            LogErrno("cannot remove the stale temporary file", entry.path());
+        }
+    }
+    if (removed != 0) {
+        Log(LogLevel::Warning, "removed " + std::to_string(removed) +
+                                   " temporary file(s) of interrupted saves of " + target.string());
+    }
+    return removed;
 }
 
 bool FileSource::Open(const std::filesystem::path& path) {
     Close();
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or a device is never opened; the descriptor's own check below closes the race
+    // with a file swapped in meanwhile, and O_NONBLOCK keeps even that open from waiting.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) {
+        return false;
+    }
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0) {
         return false;
     }
@@ -126,6 +211,18 @@ void FileSource::Close() {
 bool FileSource::ReadExactly(std::span<std::uint8_t> bytes) {
     return TransferAll(
         bytes, [this](std::uint8_t* data, std::size_t size) { return ::read(fd_, data, size); });
+}
+
+void SetSaveFailureSink(SaveFailureSink sink) {
+    std::lock_guard guard(saveFailureMutex);
+    saveFailureSink = std::move(sink);
+}
+
+void ReportSaveFailure(const fs::path& file) {
+    std::lock_guard guard(saveFailureMutex);
+    if (saveFailureSink) {
+        saveFailureSink(file);
+    }
 }
 
 bool EnsureFolder(const fs::path& folder) {

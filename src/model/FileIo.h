@@ -1,13 +1,15 @@
 #pragma once
 
 // File access for the record files. Writes never leave a half-written file behind: the content
-// goes to a temporary file in the same folder, is flushed to disk, and only then replaces the
-// target.
+// goes to a temporary file "<name>.XXXXXX" in the same folder, is flushed to disk, and only then
+// replaces the target (a symbolic link in its place is replaced, not followed). Reads take
+// regular files only and never wait on a FIFO or a device.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <sys/types.h>
 
 namespace velqor {
 
@@ -24,11 +26,23 @@ private:
     std::size_t flushedUpTo_ = 0;
 };
 
-// Writes the target through a temporary file. content returns false to abandon the write. On any
-// failure the target keeps its old contents, the temporary file is removed and false returned.
+// Writes the target through a temporary file made with mode, less the umask. content returns
+// false to abandon the write. On any failure the target keeps its old contents, the temporary
+// file is removed and false returned.
 bool WriteFileAtomically(const std::filesystem::path& target,
-                         const std::function<bool(FileSink&)>& content);
-bool WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+                         const std::function<bool(FileSink&)>& content, mode_t mode = 0666);
+bool WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                         mode_t mode = 0666);
+
+// Removes the temporary files of saves of target that an earlier process left: regular files
+// named as WriteFileAtomically names them, last changed before this process started. The count
+// removed.
+std::size_t RemoveStaleTemporaries(const std::filesystem::path& target);
+
+// Told of every failed save of a data file, on the thread that saved; the shell tells the user.
+using SaveFailureSink = std::function<void(const std::filesystem::path& file)>;
+void SetSaveFailureSink(SaveFailureSink sink);
+void ReportSaveFailure(const std::filesystem::path& file);
 
 // Makes the folder (and its parents) when missing; false (logged) when it cannot be made.
 bool EnsureFolder(const std::filesystem::path& folder);
@@ -45,7 +59,8 @@ public:
     FileSource& operator=(const FileSource&) = delete;
     ~FileSource() { Close(); }
 
-    // False when the file cannot be opened or is not a regular file.
+    // False when the file cannot be opened or is not a regular file (a FIFO or a device is
+    // refused without waiting on it); a symbolic link to a regular file is followed.
     bool Open(const std::filesystem::path& path);
     void Close();
     std::size_t Size() const { return size_; }
@@ -56,5 +71,18 @@ private:
     int fd_ = -1;
     std::size_t size_ = 0;
 };
+
+// Reads all of a regular file (as FileSource::Open takes it) into bytes, a container of bytes
+// with resize() and data(); false when it cannot be read.
+template <class Bytes>
+bool ReadWholeFile(const std::filesystem::path& path, Bytes& bytes) {
+    FileSource source;
+    if (!source.Open(path)) {
+        return false;
+    }
+    bytes.resize(source.Size());
+    return source.ReadExactly(
+        std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), source.Size()));
+}
 
 } // namespace velqor

@@ -30,16 +30,8 @@ std::size_t RecordSize(RecordForm form, const ModelDescriptor& model) {
 // The whole of a regular file; nothing for anything else, so that a pipe or a device is never
 // opened and waited on.
 std::optional<std::vector<std::uint8_t>> ReadExchangeFile(const fs::path& file) {
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) {
-        return std::nullopt;
-    }
-    FileSource source;
-    if (!source.Open(file)) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes(source.Size());
-    if (!source.ReadExactly(bytes)) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(file, bytes)) {
         return std::nullopt;
     }
     return bytes;

@@ -83,6 +83,7 @@ fs::path MacroDataPath(const fs::path& dataFolder, const ModelDescriptor& model)
 MacroLoadReport LoadMacroData(const ModelDescriptor& model, const fs::path& dataFolder,
                               MacroLibrary& library) {
     const fs::path path = MacroDataPath(dataFolder, model);
+    RemoveStaleTemporaries(path);
     std::error_code error;
     if (fs::symlink_status(path, error).type() == fs::file_type::not_found) {
         return {MacroLoadOutcome::NoFile, 0};
@@ -132,13 +133,17 @@ bool SaveMacroData(const ModelDescriptor& model, const fs::path& dataFolder,
             return false;
         }
     }
-    if (!EnsureFolder(ModelDataFolder(dataFolder, model))) {
-        return false;
+    const fs::path path = MacroDataPath(dataFolder, model);
+    const bool saved =
+        EnsureFolder(ModelDataFolder(dataFolder, model)) &&
+        WriteFileAtomically(path, [&library](FileSink& sink) {
+            return std::all_of(library.begin(), library.end(),
+                               [&sink](const auto& entry) { return sink.Write(entry->Bytes()); });
+        });
+    if (!saved) {
+        ReportSaveFailure(path);
     }
-    return WriteFileAtomically(MacroDataPath(dataFolder, model), [&library](FileSink& sink) {
-        return std::all_of(library.begin(), library.end(),
-                           [&sink](const auto& entry) { return sink.Write(entry->Bytes()); });
-    });
+    return saved;
 }
 
 bool MacroNameExists(const MacroLibrary& library, std::u16string_view name) {

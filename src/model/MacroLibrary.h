@@ -90,12 +90,13 @@ struct MacroLoadReport {
     std::size_t repairedRecords; // records whose names or counts were repaired
 };
 
-// Appends the records of "macro.data" to the library, names terminated and counts clamped.
+// Appends the records of "macro.data" to the library, names terminated and counts clamped
+// (first removing the temporaries of saves an earlier process left).
 MacroLoadReport LoadMacroData(const ModelDescriptor& model, const std::filesystem::path& dataFolder,
                               MacroLibrary& library);
 
 // Writes every record, replacing "macro.data" atomically; creates the model folder. A failed
-// save leaves the old file, is logged and returns false.
+// save leaves the old file, is logged, reported (ReportSaveFailure) and returns false.
 bool SaveMacroData(const ModelDescriptor& model, const std::filesystem::path& dataFolder,
                    const MacroLibrary& library);
 

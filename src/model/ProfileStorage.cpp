@@ -131,26 +131,30 @@ bool SaveProfileData(const ModelDescriptor& model, const fs::path& dataFolder,
             return false;
         }
     }
-    if (!EnsureFolder(ModelDataFolder(dataFolder, model))) {
-        return false;
+    const fs::path path = ProfileDataPath(dataFolder, model);
+    const bool saved = EnsureFolder(ModelDataFolder(dataFolder, model)) &&
+                       WriteFileAtomically(path, [&](FileSink& sink) {
+                           if (!header.WriteTo(sink)) {
+                               return false;
+                           }
+                           for (const auto& record : profiles) {
+                               if (!sink.Write(record->Bytes())) {
+                                   return false;
+                               }
+                           }
+                           return true;
+                       });
+    if (!saved) {
+        ReportSaveFailure(path);
     }
-    return WriteFileAtomically(ProfileDataPath(dataFolder, model), [&](FileSink& sink) {
-        if (!header.WriteTo(sink)) {
-            return false;
-        }
-        for (const auto& record : profiles) {
-            if (!sink.Write(record->Bytes())) {
-                return false;
-            }
-        }
-        return true;
-    });
+    return saved;
 }
 
 ProfileLoadReport LoadProfileData(const ModelDescriptor& model, const fs::path& dataFolder,
                                   ProfileList& profiles, ProfileFileHeader& header,
                                   std::u16string_view addProfileText) {
     const fs::path path = ProfileDataPath(dataFolder, model);
+    RemoveStaleTemporaries(path);
     header = ProfileFileHeader(model);
     std::error_code error;
     if (fs::symlink_status(path, error).type() == fs::file_type::not_found) {

@@ -60,11 +60,12 @@ struct ProfileLoadReport {
 };
 
 // Writes the header and every record, replacing "pro.data" atomically; creates the model folder.
-// A failed save leaves the old file, is logged and returns false.
+// A failed save leaves the old file, is logged, reported (ReportSaveFailure) and returns false.
 bool SaveProfileData(const ModelDescriptor& model, const std::filesystem::path& dataFolder,
                      const ProfileList& profiles, const ProfileFileHeader& header);
 
-// Fills an empty list and the header from "pro.data". addProfileText names a default profile.
+// Fills an empty list and the header from "pro.data" (first removing the temporaries of saves
+// an earlier process left). addProfileText names a default profile.
 ProfileLoadReport LoadProfileData(const ModelDescriptor& model,
                                   const std::filesystem::path& dataFolder, ProfileList& profiles,
                                   ProfileFileHeader& header, std::u16string_view addProfileText);

@@ -1,8 +1,12 @@
-// Runs a fuzz target on seeded pseudo-random inputs of many sizes, as an ordinary test.
+// Runs a fuzz target on seeded pseudo-random inputs of many sizes, and on its seed corpus when
+// it has one, as an ordinary test.
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -19,3 +23,20 @@ TEST(FuzzReplay, RandomInputsAreHandled) {
         EXPECT_EQ(LLVMFuzzerTestOneInput(input.data(), input.size()), 0);
     }
 }
+
+#ifdef VELQOR_FUZZ_SEEDS
+TEST(FuzzReplay, SeedsAreHandled) {
+    std::size_t seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VELQOR_FUZZ_SEEDS)) {
+        if (entry.path().filename().string().starts_with('.')) {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> input{std::istreambuf_iterator<char>(in),
+                                              std::istreambuf_iterator<char>()};
+        EXPECT_EQ(LLVMFuzzerTestOneInput(input.data(), input.size()), 0) << entry.path();
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0u);
+}
+#endif

@@ -1,6 +1,7 @@
 // "macro.data" from untrusted bytes: the load with its repairs, then buttons of every kind
 // brought in step with what was loaded, and their macro pages built.
 
+#include "RecordMutator.h"
 #include "link/protocol/MacroPages.h"
 #include "model/FunctionCodes.h"
 #include "model/KeyMacroSync.h"
@@ -65,3 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+#ifdef VELQOR_LIBFUZZER
+// Mutates fields inside the library's records and keeps their size, most of the time.
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t maxSize, unsigned seed) {
+    if (size == 0) {
+        return LLVMFuzzerMutate(data, size, maxSize);
+    }
+    const ModelDescriptor& model = kModelTable[data[0] % kModelCount];
+    // The head (names, counts, flags) and the first steps.
+    const fuzz::RecordShape shape{model.macroRecordSize, offsetof(MacroRecord, actions) + 32 * 16};
+    return fuzz::MutateInsideRecords(data, size, maxSize, seed, 1, shape);
+}
+#endif

@@ -1,8 +1,14 @@
 #include "ui/image/OledPicture.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velqor {
 namespace {
@@ -93,6 +99,15 @@ TEST_F(OledPicture, RefusesWhatItCannotLoadOrWhatIsTooLarge) {
     EXPECT_TRUE(LoadOledPicture(text.fileName()).isNull());
     EXPECT_TRUE(LoadOledPicture(dir_.filePath(QStringLiteral("missing.png"))).isNull());
     EXPECT_FALSE(ImportOledPicture(text.fileName()).has_value());
+    // A FIFO is refused at once, not waited on.
+    const QString fifo = dir_.filePath(QStringLiteral("fifo.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto load = std::async(std::launch::async, [&] { return LoadOledPicture(fifo).isNull(); });
+    if (load.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+        ADD_FAILURE() << "waits on the FIFO";
+        ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY));
+    }
+    EXPECT_TRUE(load.get());
 
     EXPECT_FALSE(LoadOledPicture(Save(Filled(kMaxOledPictureSide, 1, kWhite))).isNull());
     EXPECT_TRUE(LoadOledPicture(Save(Filled(kMaxOledPictureSide + 1, 1, kWhite))).isNull());

@@ -1,40 +1,52 @@
 #include "app/config/ConfigFile.h"
 
+#include "model/FileIo.h"
 #include "platform/win/Folders.h"
-#include "platform/win/IniFile.h"
+
+#include <QFile>
 
 namespace velqor {
 
 namespace {
 const QString kSection = QStringLiteral("SETTING");
-
-void Write(const QString& key, int value) {
-    win::WritePrivateProfileString(kSection, key, QString::number(value), ConfigFilePath());
-}
+constexpr mode_t kConfigMode = 0600;
 } // namespace
 
 QString ConfigFilePath() {
     return win::GetDataDirectory() + QStringLiteral("CONFIG.ini");
 }
 
-int ReadSetting(const QString& key) {
-    return win::GetPrivateProfileInt(kSection, key, -1, ConfigFilePath());
+ConfigFile::ConfigFile()
+    : file_(ConfigFilePath(), kConfigMode) {
+    RemoveStaleTemporaries(QFile::encodeName(file_.Path()).toStdString());
 }
 
-void SaveLanguageId(int languageId) {
-    Write(QStringLiteral("lanId"), languageId);
+int ConfigFile::ReadSetting(const QString& key) {
+    return file_.GetInt(kSection, key, -1);
 }
 
-void SaveStartup(int on) {
-    Write(QStringLiteral("Startup"), on);
+bool ConfigFile::Write(const QString& key, int value) {
+    if (!file_.SetString(kSection, key, QString::number(value))) {
+        ReportSaveFailure(QFile::encodeName(file_.Path()).toStdString());
+        return false;
+    }
+    return true;
 }
 
-void SaveFeedback(int on) {
-    Write(QStringLiteral("Feedback"), on);
+bool ConfigFile::SaveLanguageId(int languageId) {
+    return Write(QStringLiteral("lanId"), languageId);
 }
 
-void SaveLowPower(int on) {
-    Write(QStringLiteral("LowPower"), on);
+bool ConfigFile::SaveStartup(int on) {
+    return Write(QStringLiteral("Startup"), on);
+}
+
+bool ConfigFile::SaveFeedback(int on) {
+    return Write(QStringLiteral("Feedback"), on);
+}
+
+bool ConfigFile::SaveLowPower(int on) {
+    return Write(QStringLiteral("LowPower"), on);
 }
 
 } // namespace velqor

@@ -5,6 +5,7 @@
 #include "platform/dui/ResourceManager.h"
 #include "platform/win/Folders.h"
 #include "platform/win/SingleInstance.h"
+#include "platform/win/TerminationSignals.h"
 #include "platform/win/Trace.h"
 #include "ui/controls/ListView.h"
 #include "ui/controls/SliderText.h"
@@ -63,6 +64,8 @@ int RunApplication(int argc, char* argv[], const DeviceBackendFactory& makeBacke
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("velqor-studio"));
+    // From here a SIGTERM, SIGINT or SIGHUP waits for the orderly end, even during start-up.
+    win::TerminationSignals terminationSignals;
 
     win::SingleInstance instance;
     switch (instance.Claim()) {
@@ -82,6 +85,7 @@ int RunApplication(int argc, char* argv[], const DeviceBackendFactory& makeBacke
     if (!StartMainWindow(*mainWindow, argc, argv))
         return kExitNoWindow;
     instance.SetActivationWindow(mainWindow->GetHWND());
+    terminationSignals.Watch([&mainWindow](int) { mainWindow->Exit(); });
     const int result = dui::CPaintManagerUI::MessageLoop();
     mainWindow->StopBackgroundWork();
     mainWindow.reset();

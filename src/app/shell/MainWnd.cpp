@@ -3,6 +3,7 @@
 #include "app/config/ConfigFile.h"
 #include "app/shell/Website.h"
 #include "buttons/ProgramKeyboardLayout.h"
+#include "model/FileIo.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/List.h"
 #include "platform/dui/Menu.h"
@@ -21,6 +22,7 @@
 #include "ui/controls/SliderText.h"
 #include "ui/popups/AboutWnd.h"
 #include "ui/popups/DpiPopups.h"
+#include "ui/popups/MsgWnd.h"
 #include "ui/popups/PopupWindow.h"
 #include "ui/text/Languages.h"
 
@@ -80,6 +82,7 @@ CMainWnd::CMainWnd()
 
 CMainWnd::~CMainWnd() {
     SetProgramKeyboardLayoutHandler(nullptr);
+    SetSaveFailureSink(nullptr);
     for (PageHost* page : pages_)
         RemoveVirtualWnd(ModelText(page->Model().virtualWindowName));
     StopBackgroundWork();
@@ -120,6 +123,9 @@ dui::CControlUI* CMainWnd::CreateControl(const QString& className) {
 }
 
 void CMainWnd::InitWindow() {
+    const win::HWND window = GetHWND();
+    SetSaveFailureSink(
+        [window](const std::filesystem::path&) { win::PostMessage(window, WM_SAVE_FAILED, 0, 0); });
     hooksLoaded_ = hook::LoadHookLibrary(hookTable, ProgramScanCodeToVirtualKey);
     for (PageHost* page : pages_) {
         const ModelDescriptor& model = page->Model();
@@ -185,23 +191,24 @@ void CMainWnd::ShowDeviceContainer(int) {
 
 void CMainWnd::LoadSettings() {
     auto& resources = dui::CResourceManager::GetInstance();
-    languageId = ReadSetting(QStringLiteral("lanId"));
+    config_ = std::make_unique<ConfigFile>();
+    languageId = config_->ReadSetting(QStringLiteral("lanId"));
     if (IsLanguageId(languageId)) {
         resources.LoadLanguage(LanguageFile(languageId));
     } else {
         languageId = LanguageIdForLocale(QLocale());
         resources.LoadLanguage(LanguageFile(languageId));
-        SaveLanguageId(languageId);
+        config_->SaveLanguageId(languageId);
     }
     const auto positive = [](int value) { return value > 0 ? value : 0; };
-    startupEnabled = positive(ReadSetting(QStringLiteral("Startup")));
-    feedbackEnabled = positive(ReadSetting(QStringLiteral("Feedback")));
-    lowPowerEnabled = positive(ReadSetting(QStringLiteral("LowPower")));
+    startupEnabled = positive(config_->ReadSetting(QStringLiteral("Startup")));
+    feedbackEnabled = positive(config_->ReadSetting(QStringLiteral("Feedback")));
+    lowPowerEnabled = positive(config_->ReadSetting(QStringLiteral("LowPower")));
     for (PageHost* page : pages_)
         page->lowPowerEnabled = lowPowerEnabled;
     if (win::IsAutostartEnabled()) {
         startupEnabled = 1;
-        SaveStartup(1);
+        config_->SaveStartup(1);
     }
 }
 
@@ -231,6 +238,12 @@ void CMainWnd::StopBackgroundWork() {
         monitors_->Shutdown();
     for (PageHost* page : pages_)
         page->Shutdown();
+}
+
+void CMainWnd::Exit() {
+    StopBackgroundWork();
+    if (GetHWND())
+        DestroyWindow();
 }
 
 dui::LRESULT CMainWnd::OnDestroy(dui::UINT, dui::WPARAM, dui::LPARAM, bool& handled) {
@@ -275,6 +288,9 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT message, dui::WPARAM wParam
     case WM_ACTIVATE_INSTANCE:
         ShowMainWindow();
         break;
+    case WM_SAVE_FAILED:
+        OnSaveFailed();
+        break;
     case win::WM_TIMER:
         OnTimer(wParam);
         handled = false;
@@ -284,11 +300,11 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT message, dui::WPARAM wParam
         break;
     case WM_FEEDBACK_CHANGED:
         feedbackEnabled = static_cast<int>(wParam);
-        SaveFeedback(wParam == 1 ? 1 : 0);
+        config_->SaveFeedback(wParam == 1 ? 1 : 0);
         break;
     case WM_LOWPOWER_CHANGED:
         lowPowerEnabled = static_cast<int>(wParam);
-        SaveLowPower(wParam == 1 ? 1 : 0);
+        config_->SaveLowPower(wParam == 1 ? 1 : 0);
         for (PageHost* page : pages_)
             page->lowPowerEnabled = lowPowerEnabled;
         break;
@@ -363,8 +379,7 @@ void CMainWnd::OnMenuCommand(dui::WPARAM record) {
         return;
     }
     if (name.compare(u"exit", Qt::CaseInsensitive) == 0) {
-        StopBackgroundWork();
-        DestroyWindow();
+        Exit();
         return;
     }
     for (int number : MenuItemModels(name))
@@ -503,12 +518,18 @@ void CMainWnd::OpenSettingsPanel() {
 void CMainWnd::SetStartup(int on) {
     startupEnabled = on;
     if (on == 1) {
-        SaveStartup(1);
+        config_->SaveStartup(1);
         win::EnableAutostart();
     } else {
-        SaveStartup(0);
+        config_->SaveStartup(0);
         win::DisableAutostart();
     }
+}
+
+void CMainWnd::OnSaveFailed() {
+    if (std::exchange(saveFailureShown_, true))
+        return;
+    ShowMsgWnd(GetHWND(), QStringLiteral("save_failed_text"));
 }
 
 void CMainWnd::SwitchLanguage(int id) {
@@ -520,7 +541,7 @@ void CMainWnd::SwitchLanguage(int id) {
     for (PageHost* page : pages_)
         page->RefreshSubPages();
     languageId = id;
-    SaveLanguageId(id);
+    config_->SaveLanguageId(id);
 }
 
 void CMainWnd::SelectDeviceTab(int index) {

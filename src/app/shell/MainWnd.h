@@ -4,6 +4,7 @@
 // its menu, the settings mirror, the popups, and the routing of window messages, timers,
 // menu commands and hooked input to the eleven device pages.
 
+#include "app/config/ConfigFile.h"
 #include "link/LinkHost.h"
 #include "link/receivers/ReceiverMonitors.h"
 #include "link/receivers/ReceiverPages.h"
@@ -49,6 +50,9 @@ public:
     void SetQuitHandler(std::function<void()> onQuit) { onQuit_ = std::move(onQuit); }
     // Stops what runs beside the UI thread, before the window goes.
     void StopBackgroundWork();
+    // The orderly end of "exit" in the tray menu: the background work stops, then the window
+    // goes and the message loop ends.
+    void Exit();
 
     PageHost& Page(int number) { return *pages_[static_cast<std::size_t>(number - 1)]; }
     CDPIMsg* DpiPopup() const { return dpiPopup; }
@@ -85,6 +89,8 @@ private:
     void CloseDpiPopups(bool atOnce);
     void OpenSettingsPanel();
     void SetStartup(int on);
+    // Tells the user once per session that a save failed; later saves keep trying.
+    void OnSaveFailed();
     void OnApplyBegin(dui::WPARAM steps, dui::LPARAM lParam);
     void OnApplyProgress(dui::WPARAM done);
     void SelectDeviceTab(int index);
@@ -131,6 +137,8 @@ private:
     int feedbackEnabled = 0;
     int startupEnabled = 0;
     int lowPowerEnabled = 0;
+    std::unique_ptr<ConfigFile> config_;
+    bool saveFailureShown_ = false;
     CaptureFlags captureFlags;
     bool hooksLoaded_ = false;
     std::function<void()> onQuit_;

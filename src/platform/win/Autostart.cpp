@@ -1,12 +1,14 @@
 #include "platform/win/Autostart.h"
 
-#include "platform/win/Folders.h"
+#include "model/FileIo.h"
 #include "platform/win/Trace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <filesystem>
 
 namespace velqor::win {
 
@@ -90,12 +92,13 @@ std::optional<QString> UnescapeString(const QString& text) {
 }
 
 std::optional<QString> ExecOfEntry(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A FIFO or a device in its place is not waited on.
+    QByteArray content;
+    if (!ReadWholeFile(std::filesystem::path(QFile::encodeName(path).toStdString()), content)) {
         return std::nullopt;
     }
     bool inEntry = false;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
+    for (const QByteArray& raw : content.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(u'[')) {
             inEntry = line == QStringLiteral("[Desktop Entry]");
@@ -107,6 +110,21 @@ std::optional<QString> ExecOfEntry(const QString& path) {
         }
     }
     return std::nullopt;
+}
+
+QByteArray RunningExecutable() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? QByteArray() : QByteArray(exe.c_str());
+}
+
+std::optional<QString> Utf8Text(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(bytes);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 QString ConfigHome() {
@@ -176,8 +194,12 @@ QString AutostartEntryPath() {
     return ConfigHome() + QStringLiteral("/autostart/velqor-studio.desktop");
 }
 
+bool CanStartFromEntry(const QByteArray& executable) {
+    return !executable.isEmpty() && !executable.contains('%') && Utf8Text(executable).has_value();
+}
+
 bool EnableAutostart() {
-    return EnableAutostartFor(GetExePath());
+    return EnableAutostartFor(RunningExecutable());
 }
 
 bool DisableAutostart() {
@@ -186,20 +208,26 @@ bool DisableAutostart() {
 }
 
 bool IsAutostartEnabled() {
-    return IsAutostartEnabledFor(GetExePath());
+    return IsAutostartEnabledFor(RunningExecutable());
 }
 
-bool EnableAutostartFor(const QString& executable) {
+bool EnableAutostartFor(const QByteArray& executable) {
+    if (!CanStartFromEntry(executable)) {
+        qCWarning(lcPlatform) << "a desktop entry cannot start" << executable
+                              << "(a '%' or bytes that are not UTF-8 in its path)";
+        Trace("startup fail!!!!!!!!!!!!");
+        return false;
+    }
     const QString path = AutostartEntryPath();
     QDir().mkpath(QFileInfo(path).path());
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=VELQOR STUDIO\n"
                                          "Exec=%1\n")
-                              .arg(DesktopExecValue({executable, kAutoArgument}));
+                              .arg(DesktopExecValue({*Utf8Text(executable), kAutoArgument}));
     QSaveFile file(path);
-    const bool saved = !executable.isEmpty() && file.open(QIODevice::WriteOnly) &&
-                       file.write(entry.toUtf8()) >= 0 && file.commit();
+    const bool saved =
+        file.open(QIODevice::WriteOnly) && file.write(entry.toUtf8()) >= 0 && file.commit();
     if (saved) {
         Trace("startup success!!!!!!!!!!!!");
     } else {
@@ -209,13 +237,16 @@ bool EnableAutostartFor(const QString& executable) {
     return saved;
 }
 
-bool IsAutostartEnabledFor(const QString& executable) {
+bool IsAutostartEnabledFor(const QByteArray& executable) {
+    if (!CanStartFromEntry(executable)) {
+        return false;
+    }
     const auto exec = ExecOfEntry(AutostartEntryPath());
     if (!exec) {
         return false;
     }
     const auto arguments = ParseDesktopExecValue(*exec);
-    return arguments && *arguments == QStringList{executable, kAutoArgument};
+    return arguments && *arguments == QStringList{*Utf8Text(executable), kAutoArgument};
 }
 
 } // namespace velqor::win

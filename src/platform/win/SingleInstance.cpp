@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -17,6 +18,8 @@ namespace velqor::win {
 namespace {
 
 constexpr int kConnectMs = 2000;
+constexpr int kClientMs = 2000;
+constexpr int kMaxClients = 4;
 constexpr qint64 kMaxRequest = 64;
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
 
@@ -88,6 +91,8 @@ SingleInstance::Start SingleInstance::Claim() {
     QLocalServer::removeServer(socketPath); // left by a crashed instance
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
+    // Clients beyond these wait in the kernel's queue and cost no descriptor here.
+    server_->setMaxPendingConnections(kMaxClients);
     QObject::connect(server_.get(), &QLocalServer::newConnection, this, [this] { Accept(); });
     if (!server_->listen(socketPath)) {
         qCWarning(lcPlatform) << "cannot listen on" << socketPath << server_->errorString();
@@ -96,21 +101,44 @@ SingleInstance::Start SingleInstance::Claim() {
 }
 
 void SingleInstance::Accept() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    while (clients_.size() < kMaxClients) {
+        QLocalSocket* socket = server_->nextPendingConnection();
+        if (!socket) {
+            return;
+        }
         if (!PeerIsThisUser(socket->socketDescriptor())) {
             socket->abort();
+            socket->deleteLater();
             continue;
         }
+        clients_.insert(socket);
+        QObject::connect(socket, &QLocalSocket::disconnected, this,
+                         [this, socket] { Forget(socket); });
         QObject::connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+        QTimer::singleShot(kClientMs, socket, [this, socket] {
+            socket->abort();
+            Forget(socket);
+        });
         Read(socket);
     }
+}
+
+void SingleInstance::Forget(QLocalSocket* socket) {
+    if (!clients_.remove(socket)) {
+        return;
+    }
+    socket->disconnect(this);
+    socket->deleteLater();
+    // The next one waiting, if any, once this client's signals are done.
+    QMetaObject::invokeMethod(
+        this, [this] { Accept(); }, Qt::QueuedConnection);
 }
 
 void SingleInstance::Read(QLocalSocket* socket) {
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() > kMaxRequest) {
             socket->abort();
+            Forget(socket);
         }
         return;
     }

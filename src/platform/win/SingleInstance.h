@@ -1,11 +1,14 @@
 #pragma once
 
 // One running instance per user: a lock in the user's runtime folder and a user-only local
-// socket beside it. A later start asks the running one to activate and then ends.
+// socket beside it. A later start asks the running one to activate and then ends. The running
+// one serves a few clients at once and closes any that has not asked within 2 s; the rest wait
+// in the socket's queue.
 
 #include "platform/win/Messages.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -38,7 +41,9 @@ public:
 private:
     void Accept();
     void Read(QLocalSocket* socket);
+    void Forget(QLocalSocket* socket);
 
+    QSet<QLocalSocket*> clients_;
     int lockFd_ = -1;
     std::unique_ptr<QLocalServer> server_;
     HWND activationWindow_ = nullptr;

@@ -1,8 +1,13 @@
 #include "ui/image/OledPicture.h"
 
+#include "model/FileIo.h"
+
+#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
+#include <filesystem>
 
 namespace velqor {
 namespace {
@@ -42,7 +47,14 @@ void Threshold(QImage& picture) {
 } // namespace
 
 QImage LoadOledPicture(const QString& path) {
-    QImageReader reader(path);
+    // Only a regular file: a FIFO or a device chosen in the dialog is never waited on.
+    QByteArray bytes;
+    if (!ReadWholeFile(std::filesystem::path(QFile::encodeName(path).toStdString()), bytes)) {
+        return {};
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     if (TooLarge(reader.size())) {
         return {};
     }

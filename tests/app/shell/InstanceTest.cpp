@@ -1,26 +1,20 @@
 // The program itself, in two processes: a second start shows the first and ends with 1.
 
+#include "ProgramFixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace velqor::test {
 namespace {
 
-constexpr int kWaitMs = 20000; // a limit for a hung program only
+constexpr int kWaitMs = kProgramWaitMs;
 
-class Program : public testing::Test {
+class Program : public testing::Test, protected ProgramEnvironment {
 protected:
-    Program() {
-        QFile::setPermissions(runtime.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert("XDG_RUNTIME_DIR", runtime.path());
-        environment.insert("VELQOR_DATA_DIR", data.path());
-        environment.insert("XDG_CONFIG_HOME", data.path());
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("QT_LOGGING_RULES", "velqor.trace.debug=true");
-    }
     std::unique_ptr<QProcess> Start(const QStringList& arguments) {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
@@ -29,31 +23,16 @@ protected:
         EXPECT_TRUE(process->waitForStarted(kWaitMs));
         return process;
     }
-    // Reads the program's output until a line holds text; false when it ends first.
-    static bool WaitFor(QProcess& process, const QByteArray& text) {
-        for (;;) {
-            while (process.canReadLine()) {
-                if (process.readLine().contains(text))
-                    return true;
-            }
-            if (!process.waitForReadyRead(kWaitMs))
-                return false;
-        }
-    }
-
-    QTemporaryDir runtime;
-    QTemporaryDir data;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 };
 
 TEST_F(Program, SecondStartShowsTheFirstAndEndsWithOne) {
     auto first = Start({QStringLiteral("-auto")});
-    ASSERT_TRUE(WaitFor(*first, "ilen = 5"));
+    ASSERT_TRUE(WaitForOutput(*first, "ilen = 5"));
     auto second = Start({});
     ASSERT_TRUE(second->waitForFinished(kWaitMs));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 1);
-    EXPECT_TRUE(WaitFor(*first, "show main window"));
+    EXPECT_TRUE(WaitForOutput(*first, "show main window"));
     first->kill();
     first->waitForFinished(kWaitMs);
 }
@@ -71,3 +50,4 @@ TEST_F(Program, StartWithoutItsSkinEndsWithAnError) {
 }
 
 } // namespace
+} // namespace velqor::test

@@ -11,10 +11,13 @@
 #include "ui/popups/AboutWnd.h"
 #include "ui/popups/DpiPopups.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 namespace velqor::test {
@@ -387,6 +390,55 @@ TEST_F(ShellTest, OverlayClickClosesTheSettingsPanel) {
     ASSERT_TRUE(dui::driver::Click(Manager(), "btn_setting"));
     EXPECT_EQ(window->SettingsPanel(), nullptr);
     EXPECT_FALSE(Find("ver_disable_windows")->IsOwnVisible());
+}
+
+TEST_F(ShellTest, StartRemovesTheTemporariesOfAnInterruptedSettingsSave) {
+    const QString stale = data.filePath("CONFIG.ini.k3Ep7Z");
+    QFile file(stale);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[SETTING]\n");
+    file.flush();
+    file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+    file.close();
+    Open();
+    EXPECT_FALSE(QFile::exists(stale));
+}
+
+TEST_F(ShellTest, AFailedSaveIsToldOnceAndLaterSavesKeepTrying) {
+    const QString notice = LanguageText("lan/EN.xml", "save_failed_text");
+    int shown = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        dui::CPaintManagerUI* box = DialogWith(QStringLiteral("btn_ok"));
+        dui::CControlUI* text = box ? box->FindControl(QStringLiteral("warning")) : nullptr;
+        if (text && text->GetText() == notice) {
+            ++shown;
+            dui::driver::Click(*box, QStringLiteral("btn_ok"));
+        }
+    });
+    watcher.start(5);
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    };
+    QFile blocker(data.filePath("ms_9")); // the model's folder cannot be made
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    Open();
+    waitFor([&] { return shown > 0; });
+    EXPECT_EQ(shown, 1);
+    const auto save = [this] { window->Page(9).Link()->Session().Lock().Save(); };
+    save();
+    waitFor([] { return false; });
+    EXPECT_EQ(shown, 1) << "once per session";
+
+    ASSERT_TRUE(blocker.remove());
+    save();
+    const QString saved = data.filePath("ms_9/pro.data");
+    EXPECT_EQ(QFileInfo(saved).size(), 4 + (5 + 1) * 128552) << "the next save tried again";
+    EXPECT_EQ(shown, 1);
 }
 
 } // namespace

@@ -179,6 +179,14 @@ TEST_F(ShellTest, Screenshots) {
         });
         dui::driver::Click(Manager(), "btn_setting");
         dui::driver::GrabToPng(*window, Shot(QStringLiteral("main_%1").arg(id)));
+
+        CMsgWnd saveFailed(QStringLiteral("warning_title_text"),
+                           QStringLiteral("save_failed_text"));
+        saveFailed.Create(window->GetHWND(), QString(), dui::WS_POPUP | dui::WS_VISIBLE,
+                          dui::WS_EX_TOOLWINDOW, 0, 0, 800, 800);
+        QCoreApplication::processEvents();
+        dui::driver::GrabToPng(saveFailed, Shot(QStringLiteral("msg_box_save_failed_%1").arg(id)));
+        saveFailed.DestroyWindow();
     }
 }
 

@@ -2,9 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
 #include <climits>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velqor::win::test {
@@ -111,6 +116,75 @@ TEST_F(IniFile, UnreadableFileIsKeptBeforeANewOneIsWritten) {
     EXPECT_EQ(Content(), "[SETTING]\nlanId=4\n");
     QFile::setPermissions(Path("CONFIG.ini.bad"), QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(GetPrivateProfileInt("SETTING", "Startup", -1, Path("CONFIG.ini.bad")), 1);
+}
+
+TEST_F(IniFile, ASymlinkIsReplacedAndItsTargetLeftAsItWas) {
+    Put("[SETTING]\nlanId=1\n");
+    const QString target = Path("elsewhere.ini");
+    ASSERT_TRUE(QFile::rename(Path(), target));
+    ASSERT_TRUE(QFile::link(target, Path()));
+    EXPECT_TRUE(WritePrivateProfileString("SETTING", "lanId", "2", Path()));
+    EXPECT_FALSE(QFileInfo(Path()).isSymLink());
+    EXPECT_EQ(GetPrivateProfileInt("SETTING", "lanId", -1, Path()), 2);
+    EXPECT_EQ(GetPrivateProfileInt("SETTING", "lanId", -1, target), 1);
+}
+
+TEST_F(IniFile, EveryUnreadableFileKeepsItsOwnNumberedCopy) {
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(::mkdir(QFile::encodeName(Path()).constData(), 0700), 0); // unreadable as text
+        EXPECT_TRUE(WritePrivateProfileString("SETTING", "lanId", "4", Path()));
+        EXPECT_EQ(Content(), "[SETTING]\nlanId=4\n");
+        ASSERT_TRUE(QFile::remove(Path()));
+    }
+    EXPECT_TRUE(QFileInfo(Path("CONFIG.ini.bad")).isDir());
+    EXPECT_TRUE(QFileInfo(Path("CONFIG.ini.bad.1")).isDir());
+}
+
+TEST_F(IniFile, TextThatIsNotUtf8IsCopiedAsideBeforeItIsRewritten) {
+    const QByteArray original = "[SETTING]\nName=caf\xe9\nlanId=3\n";
+    Put(original);
+    EXPECT_EQ(GetPrivateProfileInt("SETTING", "lanId", -1, Path()), 3);
+    EXPECT_TRUE(WritePrivateProfileString("SETTING", "Startup", "1", Path()));
+    QFile bad(Path("CONFIG.ini.bad"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), original);
+    EXPECT_EQ(GetPrivateProfileInt("SETTING", "Startup", -1, Path()), 1);
+    EXPECT_EQ(GetPrivateProfileInt("SETTING", "lanId", -1, Path()), 3);
+    EXPECT_TRUE(WritePrivateProfileString("SETTING", "Startup", "0", Path()));
+    EXPECT_FALSE(QFile::exists(Path("CONFIG.ini.bad.1"))) << "valid text now";
+}
+
+TEST_F(IniFile, AFifoInItsPlaceIsNotWaitedOnAndIsMovedAside) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path()).constData(), 0600), 0);
+    auto done = std::async(std::launch::async, [this] {
+        EXPECT_EQ(GetPrivateProfileInt("SETTING", "lanId", -1, Path()), -1);
+        EXPECT_TRUE(WritePrivateProfileString("SETTING", "lanId", "2", Path()));
+    });
+    if (done.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+        ADD_FAILURE() << "waits on the FIFO";
+        ::close(::open(QFile::encodeName(Path()).constData(), O_WRONLY));
+    }
+    done.get();
+    EXPECT_EQ(Content(), "[SETTING]\nlanId=2\n");
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(Path("CONFIG.ini.bad")).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(IniFile, TheFileIsReadOnceAndEachChangeWrittenWithItsMode) {
+    const mode_t umask = ::umask(0);
+    Put("[SETTING]\nlanId=3\n");
+    ASSERT_TRUE(QFile::remove(Path()));
+    velqor::win::IniFile config(Path(), 0600);
+    EXPECT_EQ(config.GetInt("SETTING", "lanId", -1), -1);
+    Put("[SETTING]\nlanId=3\n"); // not read again
+    EXPECT_EQ(config.GetInt("SETTING", "lanId", -1), -1);
+    EXPECT_TRUE(config.SetString("SETTING", "Feedback", "1"));
+    EXPECT_EQ(Content(), "[SETTING]\nFeedback=1\n");
+    EXPECT_EQ(config.GetInt("SETTING", "Feedback", -1), 1);
+    EXPECT_EQ(QFileInfo(Path()).permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    ::umask(umask);
 }
 
 } // namespace

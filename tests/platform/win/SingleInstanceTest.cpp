@@ -1,9 +1,17 @@
 #include "platform/win/SingleInstance.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
 
 namespace velqor::win::test {
 namespace {
@@ -62,6 +70,64 @@ TEST_F(SingleInstance, CrashedInstanceDoesNotBlockTheNextStart) {
     EXPECT_EQ(ExitCode(*second), 1);
     EXPECT_EQ(ReadLine(*next), "activated");
     EXPECT_EQ(ExitCode(*next), 0);
+}
+
+// Connects to the running instance's socket and sends nothing.
+int ConnectIdle(const QString& socketPath) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, path.constData(),
+                std::min<std::size_t>(path.size(), sizeof address.sun_path - 1));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int OpenDescriptors(qint64 pid) {
+    return static_cast<int>(QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+                                .size());
+}
+
+// True when the instance has closed its end.
+bool ClosedByInstance(int fd) {
+    char byte = 0;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+TEST_F(SingleInstance, IdleClientsAreFewAtOnceAndClosedAfterTwoSeconds) {
+    constexpr int kIdleClients = 40;
+    auto first = Start();
+    ASSERT_EQ(ReadLine(*first), "first");
+    const int before = OpenDescriptors(first->processId());
+    std::vector<int> clients;
+    for (int i = 0; i < kIdleClients; ++i) {
+        const int fd = ConnectIdle(runtime.filePath("velqor-studio.socket"));
+        if (fd >= 0) {
+            clients.push_back(fd);
+        }
+    }
+    ASSERT_GE(clients.size(), 10u) << "the socket's queue takes the rest";
+    QThread::msleep(500);
+    EXPECT_LE(OpenDescriptors(first->processId()), before + 10) << "accepted all at once";
+    EXPECT_EQ(std::count_if(clients.begin(), clients.end(), ClosedByInstance), 0);
+
+    QThread::msleep(2000);
+    EXPECT_GE(std::count_if(clients.begin(), clients.end(), ClosedByInstance), 1)
+        << "idle for more than 2 s";
+    EXPECT_LE(OpenDescriptors(first->processId()), before + 10);
+
+    for (const int fd : clients) {
+        ::close(fd);
+    }
+    auto second = Start();
+    EXPECT_EQ(ExitCode(*second), 1);
+    EXPECT_EQ(ReadLine(*first), "activated");
+    EXPECT_EQ(ExitCode(*first), 0);
 }
 
 TEST(RuntimeDirectory, RefusesASharedFolder) {
