@@ -40,7 +40,7 @@ public:
     const QString& GetTextSource() const { return m_sText; }
     void SetResourceText(bool on);
     bool IsResourceText() const { return m_bResourceText; }
-    QString GetToolTip() const;
+    virtual QString GetToolTip() const;
     void SetToolTip(const QString& tip);
     // Takes the current language's texts for text and tooltip keys.
     virtual void ReloadText();
@@ -72,6 +72,7 @@ public:
     void SetFixedHeight(int cy);
     int GetMinWidth() const { return m_cxyMin.width(); }
     int GetMinHeight() const { return m_cxyMin.height(); }
+    int GetMaxWidth() const { return m_cxyMax.width(); }
     bool IsFloat() const { return m_bFloat; }
     void SetFloat(bool on);
     // Position of a floating control relative to its parent: left, top, right, bottom.

@@ -95,10 +95,6 @@ void CMenuElementUI::PaintStatusImage(QPainter& painter) {
     }
 }
 
-void CMenuElementUI::PaintText(QPainter& painter) {
-    DrawLabelText(painter, m_rcItem, GetText());
-}
-
 CMenuWnd::CMenuWnd() {
     SetPopupWindow(true);
 }

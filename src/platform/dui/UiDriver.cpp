@@ -2,8 +2,11 @@
 
 #include "platform/dui/Control.h"
 #include "platform/dui/HostWidget.h"
+#include "platform/dui/Label.h"
 #include "platform/dui/List.h"
+#include "platform/dui/Markup.h"
 #include "platform/dui/PaintManager.h"
+#include "platform/dui/ResourceManager.h"
 #include "platform/dui/Window.h"
 
 #include <QApplication>
@@ -145,6 +148,31 @@ bool ChooseComboItem(CPaintManagerUI& manager, const QString& name, int index) {
     MoveAndPress(popup, at);
     SendMouse(popup, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     return true;
+}
+
+QList<ClippedText> ClippedTexts(CPaintManagerUI& manager) {
+    Layout(manager);
+    QList<ClippedText> clipped;
+    CControlUI* root = manager.GetRoot();
+    if (!root)
+        return clipped;
+    root->VisitTree([&](CControlUI* control) {
+        auto* label = static_cast<CLabelUI*>(control->GetInterface(QStringLiteral("Label")));
+        if (!label || !label->IsVisible() || label->GetPos().isEmpty() || !label->IsTextClipped())
+            return;
+        const QString text =
+            label->IsShowHtml() ? MarkupPlainText(label->GetText()) : label->GetText();
+        ClippedText entry;
+        entry.name = label->GetName();
+        entry.text = text;
+        entry.textWidth =
+            label->TextNeededWidth() - (label->GetPos().width() - label->TextRect().width());
+        entry.boxWidth = label->TextRect().width();
+        entry.tooltipHasText = label->GetToolTip().contains(text);
+        entry.fromTextKey = label->IsResourceText();
+        clipped.append(entry);
+    });
+    return clipped;
 }
 
 bool GrabToPng(CWindowWnd& window, const QString& path) {

@@ -1,0 +1,139 @@
+#include "pages/PageFixture.h"
+#include "pages/ProfileNameDialog.h"
+#include "platform/dui/Container.h"
+#include "ui/popups/AboutWnd.h"
+#include "ui/popups/DpiColorWnd.h"
+#include "ui/popups/DpiPopups.h"
+#include "ui/popups/MsgWnd.h"
+#include "ui/text/Languages.h"
+
+#include <QCursor>
+#include <QSet>
+#include <QXmlStreamReader>
+
+namespace velqor::test {
+namespace {
+
+// The warning and question texts the hub shows in its confirmation box.
+const char* const kMessageKeys[] = {
+    "buzz_20_text",     "picture_refused_text", "one_click_text",      "default_profile_text",
+    "save_macro_text",  "first_profile_text",   "delete_profile_text", "restore_text",
+    "warn_name_1_text", "warn_name_2_text",
+};
+
+// Every window, popup and sub-page of models 2, 9 and 11 in one language: any text the hub
+// shows cut is a failure when it is a language text, and needs its whole text as the tooltip
+// otherwise (names and paths the user chose).
+class TextFitTest : public PageTest, public testing::WithParamInterface<int> {
+protected:
+    void ExpectFits(dui::CPaintManagerUI& manager, const QString& where) {
+        for (const dui::driver::ClippedText& cut : dui::driver::ClippedTexts(manager)) {
+            const bool languageText = cut.fromTextKey || languageTexts.contains(cut.text);
+            EXPECT_TRUE(!languageText && cut.tooltipHasText)
+                << where.toStdString() << ": " << cut.name.toStdString() << " \""
+                << cut.text.toStdString() << "\" needs " << cut.textWidth << " px, has "
+                << cut.boxWidth;
+        }
+    }
+    template <class Popup>
+    void ExpectPopupFits(Popup& popup, const QString& where) {
+        popup.deleteOnClose = 0;
+        popup.Create(window->GetHWND(), QString(), dui::WS_POPUP, dui::WS_EX_TOOLWINDOW, 0, 0, 800,
+                     800);
+        ExpectFits(*popup.GetPaintManager(), where);
+        popup.Close(0);
+        QCoreApplication::processEvents();
+    }
+    // Each page of every tab layout under root, one at a time, nested tabs included.
+    void ExpectEveryTabFits(dui::CControlUI* root, const QString& where) {
+        QList<dui::CTabLayoutUI*> tabs;
+        root->VisitTree([&](dui::CControlUI* control) {
+            if (auto* tab = static_cast<dui::CTabLayoutUI*>(control->GetInterface("TabLayout")))
+                tabs.append(tab);
+        });
+        for (dui::CTabLayoutUI* tab : tabs) {
+            const int kept = tab->GetCurSel();
+            for (int i = 0; i < tab->GetCount(); ++i) {
+                tab->SelectItem(i);
+                QCoreApplication::processEvents();
+                ExpectFits(Manager(), where + QStringLiteral(" / ") + tab->GetItemAt(i)->GetName());
+            }
+            tab->SelectItem(kept);
+        }
+    }
+    void LoadLanguageTexts() {
+        languageTexts.clear();
+        QFile file(QStringLiteral(VELQOR_BUILT_RES_DIR "/") + LanguageFile(GetParam()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        while (xml.readNextStartElement() || !xml.atEnd()) {
+            if (xml.isStartElement() && xml.name() == u"Text")
+                languageTexts.insert(xml.readElementText());
+        }
+    }
+    QSet<QString> languageTexts;
+};
+
+TEST_P(TextFitTest, EveryTextFitsItsBox) {
+    LoadLanguageTexts();
+    for (int n : {2, 9, 11}) {
+        OpenPage(n);
+        window->SwitchLanguage(GetParam());
+        QCoreApplication::processEvents();
+        const QString page = QStringLiteral("model %1").arg(n);
+        Page().ShowBatteryLevel(76);
+        ExpectEveryTabFits(Control("tab"), page);
+        ClickInPanel(Name("btn_profile"));
+        ExpectFits(Manager(), page + QStringLiteral(" profiles"));
+
+        ProfileNameDialog dialog(Model(n));
+        dialog.titleKey = QStringLiteral("profile_name_1_text");
+        ExpectPopupFits(dialog, page + QStringLiteral(" name dialog"));
+        dui::CMenuWnd menu;
+        menu.Init(nullptr, QStringLiteral("MS/MS_%1/profilemenu.xml").arg(n), QCursor::pos(),
+                  &Manager());
+        menu.ResizeMenu();
+        ExpectFits(*menu.GetPaintManager(), page + QStringLiteral(" profile menu"));
+        menu.Close(0);
+        window->Page(n).SetAnyLinkUp(false);
+        window.reset();
+    }
+
+    Open();
+    window->SwitchLanguage(GetParam());
+    ExpectEveryTabFits(Find(QStringLiteral("device_tab_switch")), QStringLiteral("main window"));
+    InModal([&] {
+        QCoreApplication::processEvents();
+        ASSERT_NE(window->SettingsPanel(), nullptr);
+        ExpectFits(*window->SettingsPanel()->GetPaintManager(), QStringLiteral("settings panel"));
+        dui::driver::Click(*window->SettingsPanel()->GetPaintManager(), QStringLiteral("btn_back"));
+    });
+    Click(QStringLiteral("btn_setting"));
+    dui::CMenuWnd tray;
+    tray.Init(nullptr, QStringLiteral("traymenu.xml"), QCursor::pos(), &Manager());
+    tray.ResizeMenu();
+    ExpectFits(*tray.GetPaintManager(), QStringLiteral("tray menu"));
+    tray.Close(0);
+    for (const char* key : kMessageKeys) {
+        CMsgWnd box(QStringLiteral("warning_title_text"), QLatin1String(key));
+        ExpectPopupFits(box, QLatin1String(key));
+    }
+    CDpiColorWnd picker;
+    ExpectPopupFits(picker, QStringLiteral("colour picker"));
+    CDPIMsg dpi;
+    dpi.dpiText = QStringLiteral("26000");
+    dpi.deviceName = QStringLiteral("KX-J");
+    ExpectPopupFits(dpi, QStringLiteral("DPI popup"));
+    CDPIXYMsg dpiXY;
+    dpiXY.dpiXText = dpiXY.dpiYText = QStringLiteral("26000");
+    dpiXY.deviceName = QStringLiteral("KX-J");
+    ExpectPopupFits(dpiXY, QStringLiteral("X/Y DPI popup"));
+    CLowPowerMsg lowPower;
+    lowPower.deviceName = QStringLiteral("KX-J");
+    ExpectPopupFits(lowPower, QStringLiteral("low-battery popup"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest, testing::Range(1, 11));
+
+} // namespace
+} // namespace velqor::test
