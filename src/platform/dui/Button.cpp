@@ -45,7 +45,7 @@ void CButtonUI::DoEvent(TEventUI& event) {
         return;
     }
     if (event.Type == UIEVENT_KEYDOWN &&
-        (event.key == Qt::Key_Space || event.key == Qt::Key_Return)) {
+        (event.key == Qt::Key_Space || event.key == Qt::Key_Return || event.key == Qt::Key_Enter)) {
         Activate();
         return;
     }

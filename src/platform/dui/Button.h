@@ -21,6 +21,8 @@ public:
     void DoEvent(TEventUI& event) override;
     bool ApplyAttribute(const QString& name, const QString& value) override;
     bool IsCaptionDraggable() const override { return false; }
+    bool IsFocusable() const override { return IsEnabled() && IsMouseEnabled(); }
+    bool TakesFocusOnClick() const override { return false; }
     QRect TextRect() const override;
     bool HasBackdrop() const override;
 

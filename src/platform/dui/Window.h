@@ -69,6 +69,8 @@ public:
     // A popup closes by itself when the user clicks outside it.
     bool IsPopupWindow() const { return m_popup; }
     CPaintManagerUI* GetPaintManager() { return &m_pm; }
+    // Esc pressed in the window; true when the window took it.
+    virtual bool OnEscape() { return false; }
 
 protected:
     virtual QString GetWindowClassName() const;
