@@ -50,6 +50,9 @@ public:
     // Centres over the owner window, or over the screen without one.
     void CenterWindow();
     void SetWindowPos(int x, int y, int cx, int cy);
+    // Moves a popup window (style WS_POPUP: dialogs, popups, menus) inside the available
+    // geometry of the screen it opens on; its top-left corner stays on screen when it is larger.
+    void KeepOnScreen();
     void MoveTo(int x, int y);
     QRect GetWindowRect() const;
     bool IsWindowVisible() const;
