@@ -16,9 +16,19 @@ namespace {
 
 // The warning and question texts the hub shows in its confirmation box.
 const char* const kMessageKeys[] = {
-    "buzz_20_text",     "picture_refused_text", "one_click_text",      "default_profile_text",
-    "save_macro_text",  "first_profile_text",   "delete_profile_text", "restore_text",
-    "warn_name_1_text", "warn_name_2_text",
+    "buzz_20_text",
+    "picture_refused_text",
+    "one_click_text",
+    "default_profile_text",
+    "save_macro_text",
+    "first_profile_text",
+    "delete_profile_text",
+    "restore_text",
+    "warn_name_1_text",
+    "warn_name_2_text",
+    "profile_import_refused_text",
+    "mouse_settings_missing_text",
+    "website_failed_text",
 };
 
 // Every window, popup and sub-page of models 2, 9 and 11 in one language: any text the hub

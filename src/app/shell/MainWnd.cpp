@@ -21,6 +21,7 @@
 #include "ui/keys/XkbKeyboardLayout.h"
 #include "ui/popups/AboutWnd.h"
 #include "ui/popups/DpiPopups.h"
+#include "ui/popups/MsgWnd.h"
 #include "ui/popups/PopupWindow.h"
 #include "ui/text/Languages.h"
 
@@ -459,8 +460,8 @@ void CMainWnd::OnClick(dui::TNotifyUI& msg) {
         verDisableWindows->SetVisible(false);
         EndPopup(std::exchange(settingsPanel, nullptr), false);
     } else if (sender == btnWebsite) {
-        if (win::IsHttpsAddress(kWebsiteAddress))
-            win::OpenHttpsAddress(kWebsiteAddress);
+        if (!win::OpenHttpsAddress(kWebsiteAddress))
+            ShowMsgWnd(GetHWND(), QStringLiteral("website_failed_text"));
     } else {
         for (int k = 1; k <= kDeviceSlotCount; ++k) {
             if (sender == btnDevice[static_cast<std::size_t>(k - 1)])
