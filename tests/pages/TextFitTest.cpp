@@ -33,10 +33,17 @@ const char* const kMessageKeys[] = {
 
 // Every window, popup and sub-page of models 2, 9 and 11 in one language: any text the hub
 // shows cut is a failure when it is a language text, and needs its whole text as the tooltip
-// otherwise (names and paths the user chose).
+// otherwise (names and paths the user chose); every enabled text stands out from what is
+// behind it by a contrast ratio of 4.5 or more.
 class TextFitTest : public PageTest, public testing::WithParamInterface<int> {
 protected:
-    void ExpectFits(dui::CPaintManagerUI& manager, const QString& where) {
+    void ExpectLegible(dui::CPaintManagerUI& manager, const QString& where) {
+        for (const dui::driver::LowContrastText& low :
+             dui::driver::LowContrastTexts(manager, 4.5)) {
+            ADD_FAILURE() << where.toStdString() << ": " << low.name.toStdString() << " \""
+                          << low.text.toStdString() << "\" " << std::hex << low.textColor << " on "
+                          << low.bkColor << std::dec << ": " << low.ratio;
+        }
         for (const dui::driver::ClippedText& cut : dui::driver::ClippedTexts(manager)) {
             const bool languageText = cut.fromTextKey || languageTexts.contains(cut.text);
             EXPECT_TRUE(!languageText && cut.tooltipHasText)
@@ -46,16 +53,16 @@ protected:
         }
     }
     template <class Popup>
-    void ExpectPopupFits(Popup& popup, const QString& where) {
+    void ExpectPopupLegible(Popup& popup, const QString& where) {
         popup.deleteOnClose = 0;
         popup.Create(window->GetHWND(), QString(), dui::WS_POPUP, dui::WS_EX_TOOLWINDOW, 0, 0, 800,
                      800);
-        ExpectFits(*popup.GetPaintManager(), where);
+        ExpectLegible(*popup.GetPaintManager(), where);
         popup.Close(0);
         QCoreApplication::processEvents();
     }
     // Each page of every tab layout under root, one at a time, nested tabs included.
-    void ExpectEveryTabFits(dui::CControlUI* root, const QString& where) {
+    void ExpectEveryTabLegible(dui::CControlUI* root, const QString& where) {
         QList<dui::CTabLayoutUI*> tabs;
         root->VisitTree([&](dui::CControlUI* control) {
             if (auto* tab = static_cast<dui::CTabLayoutUI*>(control->GetInterface("TabLayout")))
@@ -66,7 +73,8 @@ protected:
             for (int i = 0; i < tab->GetCount(); ++i) {
                 tab->SelectItem(i);
                 QCoreApplication::processEvents();
-                ExpectFits(Manager(), where + QStringLiteral(" / ") + tab->GetItemAt(i)->GetName());
+                ExpectLegible(Manager(),
+                              where + QStringLiteral(" / ") + tab->GetItemAt(i)->GetName());
             }
             tab->SelectItem(kept);
         }
@@ -84,7 +92,7 @@ protected:
     QSet<QString> languageTexts;
 };
 
-TEST_P(TextFitTest, EveryTextFitsItsBox) {
+TEST_P(TextFitTest, EveryTextFitsItsBoxAndStandsOut) {
     LoadLanguageTexts();
     for (int n : {2, 9, 11}) {
         OpenPage(n);
@@ -92,18 +100,18 @@ TEST_P(TextFitTest, EveryTextFitsItsBox) {
         QCoreApplication::processEvents();
         const QString page = QStringLiteral("model %1").arg(n);
         Page().ShowBatteryLevel(76);
-        ExpectEveryTabFits(Control("tab"), page);
+        ExpectEveryTabLegible(Control("tab"), page);
         ClickInPanel(Name("btn_profile"));
-        ExpectFits(Manager(), page + QStringLiteral(" profiles"));
+        ExpectLegible(Manager(), page + QStringLiteral(" profiles"));
 
         ProfileNameDialog dialog(Model(n));
         dialog.titleKey = QStringLiteral("profile_name_1_text");
-        ExpectPopupFits(dialog, page + QStringLiteral(" name dialog"));
+        ExpectPopupLegible(dialog, page + QStringLiteral(" name dialog"));
         dui::CMenuWnd menu;
         menu.Init(nullptr, QStringLiteral("MS/MS_%1/profilemenu.xml").arg(n), QCursor::pos(),
                   &Manager());
         menu.ResizeMenu();
-        ExpectFits(*menu.GetPaintManager(), page + QStringLiteral(" profile menu"));
+        ExpectLegible(*menu.GetPaintManager(), page + QStringLiteral(" profile menu"));
         menu.Close(0);
         window->Page(n).SetAnyLinkUp(false);
         window.reset();
@@ -111,36 +119,37 @@ TEST_P(TextFitTest, EveryTextFitsItsBox) {
 
     Open();
     window->SwitchLanguage(GetParam());
-    ExpectEveryTabFits(Find(QStringLiteral("device_tab_switch")), QStringLiteral("main window"));
+    ExpectEveryTabLegible(Find(QStringLiteral("device_tab_switch")), QStringLiteral("main window"));
     InModal([&] {
         QCoreApplication::processEvents();
         ASSERT_NE(window->SettingsPanel(), nullptr);
-        ExpectFits(*window->SettingsPanel()->GetPaintManager(), QStringLiteral("settings panel"));
+        ExpectLegible(*window->SettingsPanel()->GetPaintManager(),
+                      QStringLiteral("settings panel"));
         dui::driver::Click(*window->SettingsPanel()->GetPaintManager(), QStringLiteral("btn_back"));
     });
     Click(QStringLiteral("btn_setting"));
     dui::CMenuWnd tray;
     tray.Init(nullptr, QStringLiteral("traymenu.xml"), QCursor::pos(), &Manager());
     tray.ResizeMenu();
-    ExpectFits(*tray.GetPaintManager(), QStringLiteral("tray menu"));
+    ExpectLegible(*tray.GetPaintManager(), QStringLiteral("tray menu"));
     tray.Close(0);
     for (const char* key : kMessageKeys) {
         CMsgWnd box(QStringLiteral("warning_title_text"), QLatin1String(key));
-        ExpectPopupFits(box, QLatin1String(key));
+        ExpectPopupLegible(box, QLatin1String(key));
     }
     CDpiColorWnd picker;
-    ExpectPopupFits(picker, QStringLiteral("colour picker"));
+    ExpectPopupLegible(picker, QStringLiteral("colour picker"));
     CDPIMsg dpi;
     dpi.dpiText = QStringLiteral("26000");
     dpi.deviceName = QStringLiteral("KX-J");
-    ExpectPopupFits(dpi, QStringLiteral("DPI popup"));
+    ExpectPopupLegible(dpi, QStringLiteral("DPI popup"));
     CDPIXYMsg dpiXY;
     dpiXY.dpiXText = dpiXY.dpiYText = QStringLiteral("26000");
     dpiXY.deviceName = QStringLiteral("KX-J");
-    ExpectPopupFits(dpiXY, QStringLiteral("X/Y DPI popup"));
+    ExpectPopupLegible(dpiXY, QStringLiteral("X/Y DPI popup"));
     CLowPowerMsg lowPower;
     lowPower.deviceName = QStringLiteral("KX-J");
-    ExpectPopupFits(lowPower, QStringLiteral("low-battery popup"));
+    ExpectPopupLegible(lowPower, QStringLiteral("low-battery popup"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest, testing::Range(1, 11));

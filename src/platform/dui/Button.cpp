@@ -351,6 +351,12 @@ bool COptionUI::HasBackdrop() const {
            (m_indicator == Indicator::None && m_dwSelectedBkColor != 0);
 }
 
+quint32 COptionUI::GetShownBkColor() const {
+    if (m_bSelected && m_indicator == Indicator::None && m_dwSelectedBkColor != 0)
+        return m_dwSelectedBkColor;
+    return CButtonUI::GetShownBkColor();
+}
+
 QRect COptionUI::TextRect() const {
     QRect rc = CButtonUI::TextRect();
     if (m_indicator != Indicator::None)

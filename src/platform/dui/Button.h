@@ -76,6 +76,7 @@ public:
     bool ApplyAttribute(const QString& name, const QString& value) override;
     QRect TextRect() const override;
     bool HasBackdrop() const override;
+    quint32 GetShownBkColor() const override;
 
 protected:
     void PaintBkColor(QPainter& painter) override;

@@ -34,6 +34,10 @@ public:
     bool IsTextClipped() const { return CurrentFit().clipped; }
     // The width this control needs to show its text on one line in its own font.
     int TextNeededWidth() const;
+    // The colours the text is drawn in and on in the control's present state (0: its own
+    // background is clear and its parent's shows through).
+    quint32 GetShownTextColor() const { return CurrentTextColor(); }
+    virtual quint32 GetShownBkColor() const { return m_dwBackColor; }
     // Whether anything is drawn behind the text (a background, border or image in any state).
     virtual bool HasBackdrop() const;
     // A clipped text also shows as a whole in the tooltip.

@@ -40,6 +40,18 @@ struct ClippedText {
 };
 // Lays the window out and lists its visible text controls that show their text cut.
 QList<ClippedText> ClippedTexts(CPaintManagerUI& manager);
+// A shown, enabled text control whose text colour stands out from its background by less
+// than minRatio (the contrast ratio of the two colours' relative luminance, 1 … 21).
+struct LowContrastText {
+    QString name;
+    QString text;
+    quint32 textColor = 0;
+    quint32 bkColor = 0;
+    double ratio = 0;
+};
+QList<LowContrastText> LowContrastTexts(CPaintManagerUI& manager, double minRatio);
+// The contrast ratio of two opaque colours.
+double ContrastRatio(quint32 argb1, quint32 argb2);
 // Paints the window into a PNG file.
 bool GrabToPng(CWindowWnd& window, const QString& path);
 

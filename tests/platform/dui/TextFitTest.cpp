@@ -104,3 +104,31 @@ TEST(TextFit, AnElidedTextShowsWholeInItsTooltip) {
 
 } // namespace
 } // namespace velqor::dui::test
+
+namespace velqor::dui::test {
+namespace {
+
+TEST(Contrast, RatiosOfKnownPairs) {
+    EXPECT_NEAR(driver::ContrastRatio(0xFFFFFFFF, 0xFF000000), 21.0, 1e-9);
+    EXPECT_NEAR(driver::ContrastRatio(0xFF777777, 0xFFFFFFFF), 4.48, 0.01);
+    EXPECT_NEAR(driver::ContrastRatio(0xFFE37004, 0xFFFFFFFF), 3.19, 0.01);
+}
+
+TEST(Contrast, TextIsJudgedOnWhatIsBehindIt) {
+    SkinWindow window(R"(<Window><VerticalLayout bkcolor="#FF17191E">
+        <Label name="grey" height="20" text="Grey" textcolor="#FF6F7583"/>
+        <Label name="light" height="20" text="Light" textcolor="#FF8A909C"/>
+        <Option name="tab" height="20" text="Tab" selected="true" textcolor="#FFFFFFFF"
+            selectedtextcolor="#FFFFFFFF" selectedbkcolor="#FFE37004"/>
+        <Label name="off" height="20" text="Off" enabled="false" textcolor="#FF30343E"/>
+        </VerticalLayout></Window>)");
+    window.Open();
+    QStringList low;
+    for (const driver::LowContrastText& text :
+         driver::LowContrastTexts(*window.GetPaintManager(), 4.5))
+        low << text.name;
+    EXPECT_EQ(low, (QStringList{"grey", "tab"}));
+}
+
+} // namespace
+} // namespace velqor::dui::test
