@@ -77,8 +77,12 @@ int CLabelUI::TextNeededWidth() const {
     const QString text = GetText();
     if (text.isEmpty())
         return 0;
-    const int chrome = m_rcItem.width() - TextRect().width();
-    return TextWidth(m_bShowHtml ? MarkupPlainText(text) : text, OwnFont()) + qMax(0, chrome) + 2;
+    // A text on a drawn background keeps some room to its edges.
+    const QRect box = TextRect();
+    const int margin = HasBackdrop() ? 8 : 1;
+    const int left = qMax(box.left() - m_rcItem.left(), margin);
+    const int right = qMax(m_rcItem.right() - box.right(), margin);
+    return TextWidth(m_bShowHtml ? MarkupPlainText(text) : text, OwnFont()) + left + right;
 }
 
 bool CLabelUI::HasBackdrop() const {
@@ -106,6 +110,9 @@ void CLabelUI::DrawLabelText(QPainter& painter, const QRect& box, const QString&
     unsigned style = m_uTextStyle;
     if (fit.wrap)
         style = (style & ~DT_SINGLELINE) | DT_WORDBREAK;
+    // A text measured to fit is drawn whole; the elision's own measure rounds differently.
+    if (!fit.clipped)
+        style &= ~DT_END_ELLIPSIS;
     DrawPlainText(painter, box, text, CurrentTextColor(), fit.font, style);
 }
 

@@ -167,8 +167,7 @@ QList<ClippedText> ClippedTexts(CPaintManagerUI& manager) {
         ClippedText entry;
         entry.name = label->GetName();
         entry.text = text;
-        entry.textWidth =
-            label->TextNeededWidth() - (label->GetPos().width() - label->TextRect().width());
+        entry.textWidth = TextWidth(text, manager.GetFont(label->GetFont()));
         entry.boxWidth = label->TextRect().width();
         entry.tooltipHasText = label->GetToolTip().contains(text);
         entry.fromTextKey = label->IsResourceText();

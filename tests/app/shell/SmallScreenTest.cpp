@@ -33,6 +33,9 @@ protected:
             dui::CPaintManagerUI* dialog = DialogWith(cancel);
             ASSERT_NE(dialog, nullptr) << cancel.toStdString();
             EXPECT_TRUE(Area().contains(Geometry(*dialog))) << cancel.toStdString();
+            EXPECT_TRUE(dui::driver::GrabToPng(
+                *dui::CWindowWnd::FromHWND(dialog->GetPaintWindow()),
+                QStringLiteral(VELQOR_TEST_OUTPUT_DIR "/small_screen_%1.png").arg(cancel)));
             EXPECT_TRUE(dui::driver::Click(*dialog, cancel));
         });
     }
