@@ -192,6 +192,18 @@ void CWindowWnd::MoveTo(int x, int y) {
     KeepOnScreen();
 }
 
+QRect MoveInside(QRect r, const QRect& area) {
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
 void CWindowWnd::KeepOnScreen() {
     if (!m_widget || !(m_popup || (m_style & WS_POPUP)))
         return;
@@ -203,15 +215,7 @@ void CWindowWnd::KeepOnScreen() {
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    if (r.right() > area.right())
-        r.moveRight(area.right());
-    if (r.bottom() > area.bottom())
-        r.moveBottom(area.bottom());
-    if (r.left() < area.left())
-        r.moveLeft(area.left());
-    if (r.top() < area.top())
-        r.moveTop(area.top());
+    r = MoveInside(r, screen->availableGeometry());
     if (r.topLeft() != m_widget->pos())
         m_widget->move(r.topLeft());
 }

@@ -133,4 +133,8 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
+// r moved the least so that it lies inside area; its top-left corner stays inside when it is
+// larger.
+QRect MoveInside(QRect r, const QRect& area);
+
 } // namespace velqor::dui
