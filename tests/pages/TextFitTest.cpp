@@ -120,6 +120,8 @@ TEST_P(TextFitTest, EveryTextFitsItsBoxAndStandsOut) {
     Open();
     window->SwitchLanguage(GetParam());
     ExpectEveryTabLegible(Find(QStringLiteral("device_tab_switch")), QStringLiteral("main window"));
+    Post(WM_APPLY_BEGIN, 10, 0);
+    ExpectLegible(Manager(), QStringLiteral("footer while applying"));
     InModal([&] {
         QCoreApplication::processEvents();
         ASSERT_NE(window->SettingsPanel(), nullptr);

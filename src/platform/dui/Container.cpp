@@ -412,18 +412,21 @@ void CContainerUI::ShareRowForText(QList<int>& lengths, const QList<CControlUI*>
         else
             stretchWants += wants[i];
     }
-    int grow = qBound(0, free - stretchWants, deficit);
-    for (int i = 0; i < children.size() && grow < deficit; ++i) {
+    // What the row lacks for its texts: the fixed controls' deficits and what the stretching
+    // ones need beyond the free space. Bare texts give up width they do not need towards it.
+    const int lacking = deficit + qMax(0, stretchWants - free);
+    for (int i = 0, given = 0; i < children.size() && given < lacking; ++i) {
         const CLabelUI* label = AsText(children[i]);
         if (!label || lengths[i] <= 0 || wants[i] >= lengths[i] || label->HasBackdrop())
             continue;
-        const int give = qMin(lengths[i] - qMax(wants[i], label->GetMinWidth()), deficit - grow);
+        const int give = qMin(lengths[i] - qMax(wants[i], label->GetMinWidth()), lacking - given);
         if (give > 0) {
             lengths[i] -= give;
             free += give;
-            grow += give;
+            given += give;
         }
     }
+    const int grow = qBound(0, free - stretchWants, deficit);
     for (int i = 0, given = 0; i < children.size() && given < grow; ++i) {
         if (lengths[i] <= 0 || wants[i] <= lengths[i])
             continue;

@@ -48,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                 QStringLiteral(R"(<CheckBox name="a" width="100" text="%1"/>)"
                                R"(<Label name="b" width="300" text="Short"/>)")
                     .arg(kLong)},
+        Fitting{"width a bare text does not need, for a text without one",
+                QStringLiteral(R"(<Label name="a" text="%1"/>)"
+                               R"(<CheckBox name="b" width="300" text="Short"/>)")
+                    .arg(kLong)},
         Fitting{"an even share of the row",
                 QStringLiteral(R"(<Option name="a" bkcolor="#FF202020" text="%1"/>)"
                                R"(<Option name="b" bkcolor="#FF202020" text="One"/>)"
