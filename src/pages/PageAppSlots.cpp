@@ -3,15 +3,14 @@
 
 #include "link/DeviceLink.h"
 #include "pages/PageHost.h"
+#include "platform/dui/ResourceManager.h"
 #include "platform/win/ForegroundProgram.h"
 #include "ui/controls/ListView.h"
+#include "ui/image/ProgramIcon.h"
 #include "ui/popups/FileDialogs.h"
 #include "ui/popups/MsgWnd.h"
 
-#include <QFileIconProvider>
 #include <QFileInfo>
-#include <QIcon>
-#include <QPainter>
 
 namespace velqor {
 
@@ -19,19 +18,15 @@ namespace {
 
 constexpr int kIconSize = 24;
 const QString kEmptyAppIcon = QStringLiteral("skins/profile_exe_bg.png");
+// A program whose desktop entry and icon theme show no icon.
+const QString kGenericProgramIcon = QStringLiteral("icons/program.svg");
+// Where the picker of a program opens.
+const QString kProgramsFolder = QStringLiteral("/usr/bin");
 
 // The file name of a program path, "/" or "\\" separated.
 QString ProgramFileName(const QString& path) {
     const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     return path.mid(slash + 1);
-}
-
-// The program's icon from the icon theme; the theme's program icon for a file without one.
-QImage ProgramIcon(const QString& path) {
-    QIcon icon = QFileIconProvider().icon(QFileInfo(path));
-    if (icon.isNull())
-        icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-    return icon.isNull() ? QImage() : icon.pixmap(kIconSize, kIconSize).toImage();
 }
 
 // Whether a bound program is the foreground process: by the file name of the path as chosen or
@@ -68,20 +63,27 @@ void PageHost::SetAppSlotIcon(const QString& path, int slot) {
     const auto k = static_cast<std::size_t>(slot);
     dui::CControlUI* row = appRows_[k];
     if (path.isEmpty()) {
-        if (row)
+        if (row) {
             row->SetBkImage(kEmptyAppIcon);
+            row->SetToolTip(QString());
+        }
         SetVisible(appAdd_[k], true);
         SetVisible(appClear_[k], false);
         return;
     }
-    const QImage icon = ProgramIcon(path);
-    if (icon.isNull() || !row)
+    if (!row)
         return;
-    const QString name =
-        ModelText(model_.controlPrefix) + QStringLiteral("preview_icon_%1").arg(slot);
-    dui::CPaintManagerUI::RemoveImage(name);
-    dui::CPaintManagerUI::AddImage(name, icon);
-    row->SetBkImage(name);
+    const ProgramLook look = LookUpProgram(path, kIconSize);
+    row->SetToolTip(look.name + QLatin1Char('\n') + path);
+    if (look.icon.isNull()) {
+        row->SetBkImage(kGenericProgramIcon);
+    } else {
+        const QString name =
+            ModelText(model_.controlPrefix) + QStringLiteral("preview_icon_%1").arg(slot);
+        dui::CPaintManagerUI::RemoveImage(name);
+        dui::CPaintManagerUI::AddImage(name, look.icon);
+        row->SetBkImage(name);
+    }
     row->Invalidate();
 }
 
@@ -144,8 +146,12 @@ void PageHost::AddAppSlot(int slot) {
         return;
     }
     // Programs on this desktop carry no extension: any file may be chosen.
-    const QString path =
-        ChooseFile({false, QStringLiteral("EXE File"), QStringLiteral("*"), {}, {}});
+    const QString path = ChooseFile(
+        {false,
+         dui::CResourceManager::GetInstance().GetText(QStringLiteral("programs_filter_text")),
+         QStringLiteral("*"),
+         {},
+         kProgramsFolder});
     if (!path.isEmpty()) {
         bool bound = false;
         {

@@ -209,8 +209,10 @@ void PageHost::ImportProfile() {
         return;
     std::unique_ptr<ProfileRecord> record =
         ReadProfileFile(std::filesystem::path(path.toStdString()), model_);
-    if (!record)
+    if (!record) {
+        ShowMsgWnd(mainWindow, QStringLiteral("profile_import_refused_text"));
         return;
+    }
     MakeImportedNameUnique(*record, link_->Session().Lock()->profiles);
     // The file's macro buttons keep their macros: each becomes a record of this library, filed
     // under the empty directory that the button now names, so that the buttons stay bound.

@@ -1,6 +1,7 @@
 #include "pages/ProfileNameDialog.h"
 
 #include "platform/dui/Control.h"
+#include "platform/dui/PaintManager.h"
 #include "ui/popups/MsgWnd.h"
 
 #include <array>
@@ -10,20 +11,33 @@ namespace velqor {
 
 ProfileNameDialog::ProfileNameDialog(const ModelDescriptor& model)
     : PopupWindow(QStringLiteral("MS_%1_ProfileName").arg(model.number),
-                  QStringLiteral("MS/MS_%1/profilename.xml").arg(model.number), false) {}
+                  QStringLiteral("MS/MS_%1/profilename.xml").arg(model.number), false) {
+    SetEscapeButton(QStringLiteral("btn_cancel"));
+}
 
 void ProfileNameDialog::InitWindow() {
     SetTextKey(m_pm.FindControl(QStringLiteral("title_string")), titleKey);
+    m_pm.SetFocus(m_pm.FindControl(QStringLiteral("edit_name")));
+}
+
+void ProfileNameDialog::Notify(dui::TNotifyUI& msg) {
+    if (msg.sType == QLatin1String(dui::DUI_MSGTYPE_RETURN) && msg.pSender &&
+        msg.pSender->GetName() == u"edit_name") {
+        Confirm();
+        return;
+    }
+    PopupWindow::Notify(msg);
 }
 
 void ProfileNameDialog::OnClick(dui::TNotifyUI& msg) {
     const QString& name = msg.pSender->GetName();
-    if (name == u"btn_cancel" || name == u"btn_exit") {
+    if (name == u"btn_cancel" || name == u"btn_exit")
         Close(0);
-        return;
-    }
-    if (name != u"btn_ok")
-        return;
+    else if (name == u"btn_ok")
+        Confirm();
+}
+
+void ProfileNameDialog::Confirm() {
     const dui::CControlUI* edit = m_pm.FindControl(QStringLiteral("edit_name"));
     const QString text = edit ? edit->GetText() : QString();
     if (text.isEmpty()) {

@@ -24,7 +24,12 @@ public:
 
 protected:
     void InitWindow() override;
+    void Notify(dui::TNotifyUI& msg) override;
     void OnClick(dui::TNotifyUI& msg) override;
+
+private:
+    // OK: the typed name, unless it is empty or taken.
+    void Confirm();
 };
 
 template <int Number>

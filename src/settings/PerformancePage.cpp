@@ -3,6 +3,7 @@
 #include "platform/dui/Button.h"
 #include "platform/dui/Slider.h"
 #include "platform/win/MouseSettings.h"
+#include "ui/popups/MsgWnd.h"
 
 namespace velqor {
 
@@ -199,8 +200,8 @@ void PerformancePageUI::OnNotify(dui::TNotifyUI& msg) {
 }
 
 void PerformancePageUI::OnClick(const dui::CControlUI* sender) {
-    if (sender == mouseSettings_)
-        win::OpenMouseSettings();
+    if (sender == mouseSettings_ && !win::OpenMouseSettings())
+        ShowMsgWnd(mainWindow, QStringLiteral("mouse_settings_missing_text"));
     else if (sender == restore_)
         RestoreDefaults();
 }

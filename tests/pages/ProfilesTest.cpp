@@ -124,14 +124,19 @@ TEST_F(PageTest, ExportAndImportRoundTripAndRefuseWrongSizes) {
 
     Restart();
     const QByteArray stored = StoredProfiles();
-    for (const qsizetype wrong : {qsizetype(size) - 1, qsizetype(size) + 1, qsizetype(0)}) {
+    const QByteArray refused[] = {bytes.left(qsizetype(size) - 1), bytes + QByteArray(1, '\0'),
+                                  QByteArray()};
+    for (const QByteArray& content : refused) {
         QFile bad(data.filePath(QStringLiteral("bad.pro")));
         ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        bad.write(bytes.left(wrong).leftJustified(wrong, '\0'));
+        bad.write(content);
         bad.close();
         chosenFile = bad.fileName();
+        QString message;
+        RunSteps({Warning(&message)});
         ClickInPanel(Name("btn_import_profile"));
-        EXPECT_EQ(Page().ProfileCount(), 3) << wrong;
+        EXPECT_EQ(message, Text("profile_import_refused_text")) << content.size();
+        EXPECT_EQ(Page().ProfileCount(), 3) << content.size();
     }
     Restart();
     EXPECT_EQ(Names(), QStringList({first, first + "_1", first + "_2"}));

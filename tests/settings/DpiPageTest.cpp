@@ -8,7 +8,9 @@
 #include "settings/XyDpiPage.h"
 #include "ui/popups/DpiColorWnd.h"
 
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <array>
 
 namespace velqor::test {
@@ -223,9 +225,13 @@ TEST_F(DpiPageTest, AColourIsPickedUnderItsButtonAndKeptOnlyWhenConfirmed) {
                    dui::driver::Click(pm, QStringLiteral("confirm_btn"));
                }}});
     ASSERT_TRUE(Click(button));
+    // Under the button, 140 px to the left, as far as the screen lets it.
     const QRect main = window->GetWindowRect();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint under(main.left() + place.left() - 140, main.top() + place.top() + place.height());
     EXPECT_EQ(pickerRect.topLeft(),
-              QPoint(main.left() + place.left() - 140, main.top() + place.top() + place.height()));
+              QPoint(qMin(under.x(), area.right() + 1 - pickerRect.width()),
+                     qMin(under.y(), area.bottom() + 1 - pickerRect.height())));
     EXPECT_EQ(Fields([](auto& p) { return p.dpiLevelColors[3]; }), (Colour{255, 0, 0, 0}));
     EXPECT_EQ(Find(button)->GetBkColor(), 0xFFFF0000u);
     EXPECT_EQ(Requests(REQ_DPI), 1u);

@@ -8,6 +8,8 @@
 #include "platform/win/MouseSettings.h"
 #include "settings/WorkModePage.h"
 
+#include <QTemporaryDir>
+
 namespace velqor::test {
 namespace {
 
@@ -255,12 +257,28 @@ TEST_F(PerformancePageTest, RestoreWritesTheNewProfileValuesAndAppliesEvenWhenUn
 TEST_F(PerformancePageTest, TheMouseSettingsButtonOpensTheDesktopsSettings) {
     OpenPerformance(9);
     int opened = 0;
-    win::SetMouseSettingsOpener([&opened] { ++opened; });
+    win::SetMouseSettingsOpener([&opened] {
+        ++opened;
+        return true;
+    });
     ASSERT_TRUE(Click(Name("btn_mouse_attribute")));
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(spy.log.empty());
     ASSERT_TRUE(dui::driver::GrabToPng(
         *window, QStringLiteral(VELQOR_TEST_OUTPUT_DIR "/performance_page_9.png")));
+}
+
+TEST_F(PerformancePageTest, WithoutADesktopSettingsProgramTheButtonSaysSo) {
+    OpenPerformance(9);
+    const QByteArray path = qgetenv("PATH");
+    const QTemporaryDir empty;
+    qputenv("PATH", empty.path().toUtf8());
+    QString message;
+    RunSteps({Warning(&message)});
+    ASSERT_TRUE(Click(Name("btn_mouse_attribute")));
+    qputenv("PATH", path);
+    EXPECT_EQ(message, Text("mouse_settings_missing_text"));
+    EXPECT_TRUE(spy.log.empty());
 }
 
 // Model 11: work modes with their own high-speed rate groups.

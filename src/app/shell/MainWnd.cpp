@@ -478,8 +478,8 @@ void CMainWnd::OnClick(dui::TNotifyUI& msg) {
         verDisableWindows->SetVisible(false);
         EndPopup(std::exchange(settingsPanel, nullptr), false);
     } else if (sender == btnWebsite) {
-        if (win::IsHttpsAddress(kWebsiteAddress))
-            win::OpenHttpsAddress(kWebsiteAddress);
+        if (!win::OpenHttpsAddress(kWebsiteAddress))
+            ShowMsgWnd(GetHWND(), QStringLiteral("website_failed_text"));
     } else {
         for (int k = 1; k <= kDeviceSlotCount; ++k) {
             if (sender != btnDevice[static_cast<std::size_t>(k - 1)])

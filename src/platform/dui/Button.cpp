@@ -45,7 +45,7 @@ void CButtonUI::DoEvent(TEventUI& event) {
         return;
     }
     if (event.Type == UIEVENT_KEYDOWN &&
-        (event.key == Qt::Key_Space || event.key == Qt::Key_Return)) {
+        (event.key == Qt::Key_Space || event.key == Qt::Key_Return || event.key == Qt::Key_Enter)) {
         Activate();
         return;
     }
@@ -104,6 +104,19 @@ QRect CButtonUI::ForeImageRect() const {
     if (m_foreImageLeft >= 0)
         r.moveLeft(m_rcItem.left() + m_foreImageLeft);
     return r;
+}
+
+// An icon placed at the left keeps the text beside it, not under it.
+QRect CButtonUI::TextRect() const {
+    QRect rc = CLabelUI::TextRect();
+    if (!m_sForeImage.isEmpty() && m_foreImageLeft >= 0 && !m_foreImageSize.isEmpty())
+        rc.setLeft(qMax(rc.left(), ForeImageRect().right() + 7));
+    return rc;
+}
+
+bool CButtonUI::HasBackdrop() const {
+    return CLabelUI::HasBackdrop() || m_dwHotBkColor != 0 || m_dwPushedBkColor != 0 ||
+           !m_sNormalImage.isEmpty() || !m_sHotImage.isEmpty() || !m_sForeImage.isEmpty();
 }
 
 void CButtonUI::PaintStatusImage(QPainter& painter) {
@@ -333,14 +346,22 @@ void COptionUI::PaintIndicator(QPainter& painter) {
     painter.restore();
 }
 
-void COptionUI::PaintText(QPainter& painter) {
-    if (m_indicator == Indicator::None) {
-        CButtonUI::PaintText(painter);
-        return;
-    }
-    QRect rc = m_rcItem;
-    rc.setLeft(IndicatorRect().right() + 9);
-    DrawLabelText(painter, rc, GetText());
+bool COptionUI::HasBackdrop() const {
+    return CButtonUI::HasBackdrop() || !m_sSelectedImage.isEmpty() ||
+           (m_indicator == Indicator::None && m_dwSelectedBkColor != 0);
+}
+
+quint32 COptionUI::GetShownBkColor() const {
+    if (m_bSelected && m_indicator == Indicator::None && m_dwSelectedBkColor != 0)
+        return m_dwSelectedBkColor;
+    return CButtonUI::GetShownBkColor();
+}
+
+QRect COptionUI::TextRect() const {
+    QRect rc = CButtonUI::TextRect();
+    if (m_indicator != Indicator::None)
+        rc.setLeft(qMax(rc.left(), IndicatorRect().right() + 9));
+    return rc;
 }
 
 quint32 COptionUI::CurrentTextColor() const {

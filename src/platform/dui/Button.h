@@ -21,6 +21,10 @@ public:
     void DoEvent(TEventUI& event) override;
     bool ApplyAttribute(const QString& name, const QString& value) override;
     bool IsCaptionDraggable() const override { return false; }
+    bool IsFocusable() const override { return IsEnabled() && IsMouseEnabled(); }
+    bool TakesFocusOnClick() const override { return false; }
+    QRect TextRect() const override;
+    bool HasBackdrop() const override;
 
     void SetNormalImage(const QString& image);
     void SetHotImage(const QString& image);
@@ -70,11 +74,13 @@ public:
     bool Activate() override;
     void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) override;
     bool ApplyAttribute(const QString& name, const QString& value) override;
+    QRect TextRect() const override;
+    bool HasBackdrop() const override;
+    quint32 GetShownBkColor() const override;
 
 protected:
     void PaintBkColor(QPainter& painter) override;
     void PaintStatusImage(QPainter& painter) override;
-    void PaintText(QPainter& painter) override;
     quint32 CurrentTextColor() const override;
     void PaintIndicator(QPainter& painter);
     QRect IndicatorRect() const;

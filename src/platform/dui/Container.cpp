@@ -1,10 +1,12 @@
 #include "platform/dui/Container.h"
 
 #include "platform/dui/Attributes.h"
+#include "platform/dui/Label.h"
 #include "platform/dui/PaintManager.h"
 #include "platform/dui/Render.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace velqor::dui {
 
@@ -345,6 +347,98 @@ void CContainerUI::ReloadText() {
     CControlUI::ReloadText();
 }
 
+namespace {
+
+CLabelUI* AsText(CControlUI* control) {
+    return static_cast<CLabelUI*>(control->GetInterface(QStringLiteral("Label")));
+}
+
+// Gives the children without a width (lengths 0) the free space so that each gets at least
+// what its text needs where the row has room: the widest wants are met first, the rest share
+// what is left evenly. When the wants exceed the room, each gets its part of it by its want.
+void ShareStretch(QList<int>& lengths, const QList<int>& wants, int free) {
+    QList<int> stretch;
+    int wanted = 0;
+    for (int i = 0; i < lengths.size(); ++i) {
+        if (lengths[i] == 0) {
+            stretch.append(i);
+            wanted += wants[i];
+        }
+    }
+    if (stretch.isEmpty() || free <= 0)
+        return;
+    const int even = free / int(stretch.size());
+    if (std::none_of(stretch.cbegin(), stretch.cend(), [&](int i) { return wants[i] > even; }))
+        return;
+    if (wanted >= free) {
+        int left = free;
+        for (int k = 0; k < stretch.size(); ++k) {
+            const int i = stretch[k];
+            lengths[i] = k + 1 == stretch.size() ? left : int(qint64(free) * wants[i] / wanted);
+            left -= lengths[i];
+        }
+        return;
+    }
+    std::sort(stretch.begin(), stretch.end(), [&](int a, int b) { return wants[a] > wants[b]; });
+    int left = free;
+    for (int k = 0; k < stretch.size(); ++k) {
+        const int i = stretch[k];
+        const int count = int(stretch.size()) - k;
+        const int share = left / count;
+        lengths[i] = qMax(wants[i], k + 1 == stretch.size() ? left : share);
+        left -= lengths[i];
+    }
+}
+
+} // namespace
+
+// Widths along a row for its text controls. A control whose text does not fit its fixed width
+// takes what the row has spare: first the free space beyond what the children without a width
+// need for their own texts, then width that bare texts (nothing drawn behind them) do not
+// need. The children without a width then share the rest, each getting its text's width where
+// there is room.
+void CContainerUI::ShareRowForText(QList<int>& lengths, const QList<CControlUI*>& children,
+                                   int free) const {
+    QList<int> wants(children.size(), 0);
+    int deficit = 0;
+    int stretchWants = 0;
+    for (int i = 0; i < children.size(); ++i) {
+        const CLabelUI* label = AsText(children[i]);
+        if (!label)
+            continue;
+        wants[i] = qMin(label->TextNeededWidth(), label->GetMaxWidth());
+        if (lengths[i] > 0)
+            deficit += qMax(0, wants[i] - lengths[i]);
+        else
+            stretchWants += wants[i];
+    }
+    // What the row lacks for its texts: the fixed controls' deficits and what the stretching
+    // ones need beyond the free space. Bare texts give up width they do not need towards it.
+    const int lacking = deficit + qMax(0, stretchWants - free);
+    for (int i = 0, given = 0; i < children.size() && given < lacking; ++i) {
+        const CLabelUI* label = AsText(children[i]);
+        if (!label || lengths[i] <= 0 || wants[i] >= lengths[i] || label->HasBackdrop())
+            continue;
+        const int give = qMin(lengths[i] - qMax(wants[i], label->GetMinWidth()), lacking - given);
+        if (give > 0) {
+            lengths[i] -= give;
+            free += give;
+            given += give;
+        }
+    }
+    const int grow = qBound(0, free - stretchWants, deficit);
+    for (int i = 0, given = 0; i < children.size() && given < grow; ++i) {
+        if (lengths[i] <= 0 || wants[i] <= lengths[i])
+            continue;
+        const int need = wants[i] - lengths[i];
+        const int take = qMin(int(qint64(need) * grow / deficit) + 1, qMin(need, grow - given));
+        lengths[i] += take;
+        free -= take;
+        given += take;
+    }
+    ShareStretch(lengths, wants, free);
+}
+
 // One row or column: fixed sizes first, the rest shared by the children without one; across
 // the line a child fills or is aligned by childalign. Returns the content height.
 int CContainerUI::LayoutLine(const QRect& inner, bool vertical) {
@@ -354,40 +448,47 @@ int CContainerUI::LayoutLine(const QRect& inner, bool vertical) {
     auto after = [vertical](const QMargins& m) { return vertical ? m.bottom() : m.right(); };
     auto sideA = [vertical](const QMargins& m) { return vertical ? m.left() : m.top(); };
     auto sideB = [vertical](const QMargins& m) { return vertical ? m.right() : m.bottom(); };
-    int fixedTotal = 0;
-    int stretchCount = 0;
-    int visibleCount = 0;
+    QList<CControlUI*> children;
+    QList<QSize> sizes;
+    QList<int> lengths;
+    int margins = 0;
     for (CControlUI* child : m_items) {
         if (child->IsFloat() || !child->IsOwnVisible())
             continue;
-        ++visibleCount;
         const QMargins& pad = child->GetPadding();
-        const int size = along(ChildSize(child, inner.size()));
-        fixedTotal += before(pad) + after(pad) + size;
-        if (size <= 0)
-            ++stretchCount;
+        children.append(child);
+        sizes.append(ChildSize(child, inner.size()));
+        lengths.append(qMax(0, along(sizes.last())));
+        margins += before(pad) + after(pad);
     }
-    fixedTotal += qMax(0, visibleCount - 1) * m_iChildPadding;
-    const int free = qMax(0, along(inner.size()) - fixedTotal);
+    margins += qMax(0, int(children.size()) - 1) * m_iChildPadding;
+    auto fixedTotal = [&] {
+        int total = margins;
+        for (int length : lengths)
+            total += length;
+        return total;
+    };
+    if (!vertical)
+        ShareRowForText(lengths, children, along(inner.size()) - fixedTotal());
+    const int stretchCount0 = int(std::count(lengths.cbegin(), lengths.cend(), 0));
+    int stretchCount = stretchCount0;
+    const int free = qMax(0, along(inner.size()) - fixedTotal());
     const int share = stretchCount > 0 ? free / stretchCount : 0;
     const int remainder = stretchCount > 0 ? free - share * stretchCount : 0;
     const int start = (vertical ? inner.top() : inner.left()) - (vertical ? m_scrollY : 0);
     int pos = start;
     int extent = 0;
-    bool first = true;
     for (CControlUI* child : m_items) {
-        if (child->IsFloat()) {
+        if (child->IsFloat())
             PlaceFloat(child);
-            continue;
-        }
-        if (!child->IsOwnVisible())
-            continue;
-        if (!first)
+    }
+    for (int i = 0; i < children.size(); ++i) {
+        CControlUI* child = children[i];
+        if (i > 0)
             pos += m_iChildPadding;
-        first = false;
         const QMargins& pad = child->GetPadding();
-        const QSize sz = ChildSize(child, inner.size());
-        int length = along(sz);
+        const QSize sz = sizes[i];
+        int length = lengths[i];
         if (length <= 0)
             length = share + (--stretchCount == 0 ? remainder : 0);
         const int room = across(inner.size()) - sideA(pad) - sideB(pad);

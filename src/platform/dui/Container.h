@@ -79,6 +79,7 @@ protected:
     // Lays out the children; returns the content height (for scrolling).
     virtual int LayoutChildren(const QRect& inner);
     int LayoutLine(const QRect& inner, bool vertical);
+    void ShareRowForText(QList<int>& lengths, const QList<CControlUI*>& children, int free) const;
     QRect ScrollBarRect() const;
     QSize ChildSize(CControlUI* child, QSize available) const;
 

@@ -10,6 +10,10 @@
 
 namespace velqor::dui {
 
+namespace {
+constexpr quint32 kFocusRingColor = 0xFFF3A35C;
+} // namespace
+
 CControlUI::CControlUI() = default;
 
 CControlUI::~CControlUI() {
@@ -292,7 +296,22 @@ void CControlUI::PaintStatusImage(QPainter&) {}
 
 void CControlUI::PaintText(QPainter&) {}
 
+void CControlUI::PaintFocusRing(QPainter& painter) {
+    if (!m_bFocused || !m_pManager || !m_pManager->IsFocusVisible() ||
+        (m_dwFocusBorderColor >> 24) != 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(ToQColor(kFocusRingColor), 2));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF r = QRectF(m_rcItem).adjusted(1, 1, -1, -1);
+    const qreal radius = qMax(2, m_nBorderRound);
+    painter.drawRoundedRect(r, radius, radius);
+    painter.restore();
+}
+
 void CControlUI::PaintBorder(QPainter& painter) {
+    PaintFocusRing(painter);
     quint32 color = m_dwBorderColor;
     if (m_bFocused && (m_dwFocusBorderColor >> 24) != 0)
         color = m_dwFocusBorderColor;

@@ -40,7 +40,7 @@ public:
     const QString& GetTextSource() const { return m_sText; }
     void SetResourceText(bool on);
     bool IsResourceText() const { return m_bResourceText; }
-    QString GetToolTip() const;
+    virtual QString GetToolTip() const;
     void SetToolTip(const QString& tip);
     // Takes the current language's texts for text and tooltip keys.
     virtual void ReloadText();
@@ -72,6 +72,7 @@ public:
     void SetFixedHeight(int cy);
     int GetMinWidth() const { return m_cxyMin.width(); }
     int GetMinHeight() const { return m_cxyMin.height(); }
+    int GetMaxWidth() const { return m_cxyMax.width(); }
     bool IsFloat() const { return m_bFloat; }
     void SetFloat(bool on);
     // Position of a floating control relative to its parent: left, top, right, bottom.
@@ -90,6 +91,8 @@ public:
     bool IsMouseEnabled() const { return m_bMouseEnabled; }
     void SetMouseEnabled(bool on) { m_bMouseEnabled = on; }
     virtual bool IsFocusable() const { return false; }
+    // Whether a press of the mouse gives the control the focus (else only Tab does).
+    virtual bool TakesFocusOnClick() const { return IsFocusable(); }
     bool IsFocused() const { return m_bFocused; }
     void SetFocus();
     bool IsHot() const { return m_bHot; }
@@ -126,6 +129,8 @@ protected:
     virtual void PaintStatusImage(QPainter& painter);
     virtual void PaintText(QPainter& painter);
     virtual void PaintBorder(QPainter& painter);
+    // The ring of the control that has the keyboard focus, while the keyboard moves it.
+    void PaintFocusRing(QPainter& painter);
     void PaintImage(QPainter& painter, const QString& image, const QRect& dest);
     void FillRounded(QPainter& painter, const QRect& rc, quint32 argb);
     void Notify(const char* type, WPARAM wParam = 0, LPARAM lParam = 0);

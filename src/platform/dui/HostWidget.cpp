@@ -154,6 +154,8 @@ void DuiHostWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void DuiHostWidget::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && m_window && m_window->OnEscape())
+        return;
     if (m_manager)
         m_manager->OnKeyDown(event->key());
 }

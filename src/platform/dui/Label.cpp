@@ -1,6 +1,7 @@
 #include "platform/dui/Label.h"
 
 #include "platform/dui/Attributes.h"
+#include "platform/dui/Markup.h"
 #include "platform/dui/PaintManager.h"
 #include "platform/dui/Render.h"
 
@@ -60,15 +61,63 @@ quint32 CLabelUI::CurrentTextColor() const {
     return m_pManager ? m_pManager->GetDefaultFontColor() : 0xFFE6E8EE;
 }
 
-void CLabelUI::DrawLabelText(QPainter& painter, const QRect& rc, const QString& text) {
+QFont CLabelUI::OwnFont() const {
+    return m_pManager ? m_pManager->GetFont(m_iFont) : CPaintManagerUI::DefaultFont();
+}
+
+QRect CLabelUI::TextRect() const {
+    return m_rcItem.marginsRemoved(m_rcTextPadding);
+}
+
+TextFit CLabelUI::CurrentFit() const {
+    return FitText(GetText(), OwnFont(), TextRect(), m_uTextStyle, m_bShowHtml);
+}
+
+int CLabelUI::TextNeededWidth() const {
+    const QString text = GetText();
+    if (text.isEmpty())
+        return 0;
+    // A text on a drawn background keeps some room to its edges.
+    const QRect box = TextRect();
+    const int margin = HasBackdrop() ? 8 : 1;
+    const int left = qMax(box.left() - m_rcItem.left(), margin);
+    const int right = qMax(m_rcItem.right() - box.right(), margin);
+    return TextWidth(m_bShowHtml ? MarkupPlainText(text) : text, OwnFont()) + left + right;
+}
+
+bool CLabelUI::HasBackdrop() const {
+    return m_dwBackColor != 0 || m_dwBorderColor != 0 || !m_sBkImage.isEmpty();
+}
+
+QString CLabelUI::GetToolTip() const {
+    const QString own = CControlUI::GetToolTip();
+    if (!IsVisible() || m_rcItem.isEmpty() || !IsTextClipped())
+        return own;
+    const QString text = m_bShowHtml ? MarkupPlainText(GetText()) : GetText();
+    if (own.isEmpty() || own == text)
+        return text;
+    return text + QLatin1Char('\n') + own;
+}
+
+void CLabelUI::DrawLabelText(QPainter& painter, const QRect& box, const QString& text) {
     if (text.isEmpty())
         return;
-    DrawText(painter, m_pManager, rc.marginsRemoved(m_rcTextPadding), text, CurrentTextColor(),
-             m_iFont, m_uTextStyle, m_bShowHtml);
+    if (m_bShowHtml) {
+        DrawText(painter, m_pManager, box, text, CurrentTextColor(), m_iFont, m_uTextStyle, true);
+        return;
+    }
+    const TextFit fit = FitText(text, OwnFont(), box, m_uTextStyle, false);
+    unsigned style = m_uTextStyle;
+    if (fit.wrap)
+        style = (style & ~DT_SINGLELINE) | DT_WORDBREAK;
+    // A text measured to fit is drawn whole; the elision's own measure rounds differently.
+    if (!fit.clipped)
+        style &= ~DT_END_ELLIPSIS;
+    DrawPlainText(painter, box, text, CurrentTextColor(), fit.font, style);
 }
 
 void CLabelUI::PaintText(QPainter& painter) {
-    DrawLabelText(painter, m_rcItem, GetText());
+    DrawLabelText(painter, TextRect(), GetText());
 }
 
 bool CLabelUI::ApplyAttribute(const QString& name, const QString& value) {

@@ -95,10 +95,6 @@ void CMenuElementUI::PaintStatusImage(QPainter& painter) {
     }
 }
 
-void CMenuElementUI::PaintText(QPainter& painter) {
-    DrawLabelText(painter, m_rcItem, GetText());
-}
-
 CMenuWnd::CMenuWnd() {
     SetPopupWindow(true);
 }
@@ -157,17 +153,8 @@ void CMenuWnd::ResizeMenu() {
         at.ry() -= height;
     QRect r(at, QSize(width, height));
     if (QScreen* screen = QGuiApplication::screenAt(m_point) ? QGuiApplication::screenAt(m_point)
-                                                             : QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        if (r.right() > area.right())
-            r.moveRight(area.right());
-        if (r.bottom() > area.bottom())
-            r.moveBottom(area.bottom());
-        if (r.left() < area.left())
-            r.moveLeft(area.left());
-        if (r.top() < area.top())
-            r.moveTop(area.top());
-    }
+                                                             : QGuiApplication::primaryScreen())
+        r = MoveInside(r, screen->availableGeometry());
     widget->setAttribute(Qt::WA_TranslucentBackground);
     m_pm.SetRoundCorner(root->GetBorderRound());
     widget->setGeometry(r);

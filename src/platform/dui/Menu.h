@@ -50,7 +50,6 @@ public:
 
 protected:
     void PaintStatusImage(QPainter& painter) override;
-    void PaintText(QPainter& painter) override;
 
 private:
     QString m_icon;

@@ -269,6 +269,7 @@ void CPaintManagerUI::MoveFocus(bool forward) {
     });
     if (order.isEmpty())
         return;
+    m_focusVisible = true;
     const qsizetype at = order.indexOf(m_pFocus);
     qsizetype next = 0;
     if (at >= 0)
@@ -544,8 +545,12 @@ bool CPaintManagerUI::OnButtonDown(const QPoint& pt, Qt::MouseButton button, boo
         }
         return false;
     }
+    if (m_focusVisible) {
+        m_focusVisible = false;
+        Invalidate();
+    }
     CControlUI* focusTarget = hit;
-    while (focusTarget && !focusTarget->IsFocusable())
+    while (focusTarget && !focusTarget->TakesFocusOnClick())
         focusTarget = focusTarget->GetParent();
     DispatchScope scope;
     SetFocus(focusTarget);

@@ -71,6 +71,8 @@ public:
     void SetFocus(CControlUI* control);
     // Tab and Shift+Tab: the next visible, enabled control that takes the focus, in tree order.
     void MoveFocus(bool forward);
+    // Whether the focused control shows its ring: after Tab, until the next mouse press.
+    bool IsFocusVisible() const { return m_focusVisible; }
 
     void NeedUpdate();
     void Invalidate();
@@ -180,6 +182,7 @@ private:
     quint32 m_defaultDisabledColor = 0xFF6B7080;
     int m_notifySuppressed = 0;
     bool m_updateNeeded = true;
+    bool m_focusVisible = false;
     bool m_inLayout = false;
 
     friend class CDialogBuilder;

@@ -128,6 +128,18 @@ bool ImageExists(const QString& image) {
     return ImageStore::Get().Exists(image);
 }
 
+void DrawPlainText(QPainter& painter, const QRect& rc, const QString& text, quint32 color,
+                   const QFont& font, unsigned style) {
+    if (text.isEmpty() || rc.isEmpty())
+        return;
+    painter.setFont(font);
+    painter.setPen(ToQColor(color));
+    QString shown = text;
+    if ((style & DT_END_ELLIPSIS) && !(style & DT_WORDBREAK))
+        shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, rc.width());
+    painter.drawText(rc, QtFlags(style), shown);
+}
+
 void DrawText(QPainter& painter, CPaintManagerUI* manager, const QRect& rc, const QString& text,
               quint32 color, int font, unsigned style, bool markup) {
     if (text.isEmpty() || rc.isEmpty())
@@ -136,13 +148,7 @@ void DrawText(QPainter& painter, CPaintManagerUI* manager, const QRect& rc, cons
         return manager ? manager->GetFont(id) : CPaintManagerUI::DefaultFont();
     };
     if (!markup) {
-        const QFont f = fontFor(font);
-        painter.setFont(f);
-        painter.setPen(ToQColor(color));
-        QString shown = text;
-        if ((style & DT_END_ELLIPSIS) && !(style & DT_WORDBREAK))
-            shown = QFontMetrics(f).elidedText(text, Qt::ElideRight, rc.width());
-        painter.drawText(rc, QtFlags(style), shown);
+        DrawPlainText(painter, rc, text, color, fontFor(font), style);
         return;
     }
     // One line of runs, aligned as a whole and on a common baseline.

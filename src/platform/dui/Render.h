@@ -4,6 +4,7 @@
 // text with alignment, elision and markup.
 
 #include <QColor>
+#include <QFont>
 #include <QRect>
 #include <QString>
 
@@ -38,5 +39,8 @@ bool ImageExists(const QString& image);
 
 void DrawText(QPainter& painter, CPaintManagerUI* manager, const QRect& rc, const QString& text,
               quint32 color, int font, unsigned style, bool markup);
+// Plain text in a given font; elided at the end when the style asks and it is one line.
+void DrawPlainText(QPainter& painter, const QRect& rc, const QString& text, quint32 color,
+                   const QFont& font, unsigned style);
 
 } // namespace velqor::dui

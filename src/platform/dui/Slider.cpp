@@ -269,7 +269,7 @@ void CSliderUI::PaintStatusImage(QPainter& painter) {
         DrawImage(painter, m_sThumbImage, thumb);
     } else {
         const QRectF t = QRectF(thumb).adjusted(1, 1, -1, -1);
-        painter.setBrush(QColor(0xF4, 0xF5, 0xF7));
+        painter.setBrush(ToQColor(kThumbColor));
         painter.setPen(QPen(fore, m_bHot || m_dragging ? 3 : 2));
         painter.drawEllipse(t);
     }

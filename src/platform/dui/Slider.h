@@ -46,6 +46,9 @@ protected:
 
 class CSliderUI : public CProgressUI {
 public:
+    // The thumb drawn without a thumb image.
+    static constexpr quint32 kThumbColor = 0xFFF4F5F7;
+
     CSliderUI();
     ~CSliderUI() override;
     QString GetClass() const override;

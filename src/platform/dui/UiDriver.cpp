@@ -2,15 +2,20 @@
 
 #include "platform/dui/Control.h"
 #include "platform/dui/HostWidget.h"
+#include "platform/dui/Label.h"
 #include "platform/dui/List.h"
+#include "platform/dui/Markup.h"
 #include "platform/dui/PaintManager.h"
+#include "platform/dui/ResourceManager.h"
 #include "platform/dui/Window.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <cmath>
 
 namespace velqor::dui::driver {
 
@@ -145,6 +150,98 @@ bool ChooseComboItem(CPaintManagerUI& manager, const QString& name, int index) {
     MoveAndPress(popup, at);
     SendMouse(popup, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     return true;
+}
+
+QList<ClippedText> ClippedTexts(CPaintManagerUI& manager) {
+    Layout(manager);
+    QList<ClippedText> clipped;
+    CControlUI* root = manager.GetRoot();
+    if (!root)
+        return clipped;
+    root->VisitTree([&](CControlUI* control) {
+        auto* label = static_cast<CLabelUI*>(control->GetInterface(QStringLiteral("Label")));
+        if (!label || !label->IsVisible() || label->GetPos().isEmpty() || !label->IsTextClipped())
+            return;
+        const QString text =
+            label->IsShowHtml() ? MarkupPlainText(label->GetText()) : label->GetText();
+        ClippedText entry;
+        entry.name = label->GetName();
+        entry.text = text;
+        entry.textWidth = TextWidth(text, manager.GetFont(label->GetFont()));
+        entry.boxWidth = label->TextRect().width();
+        entry.tooltipHasText = label->GetToolTip().contains(text);
+        entry.fromTextKey = label->IsResourceText();
+        clipped.append(entry);
+    });
+    return clipped;
+}
+
+namespace {
+
+double Luminance(quint32 argb) {
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const QColor c = QColor::fromRgba(argb);
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+// over blended onto an opaque under.
+quint32 Blend(quint32 over, quint32 under) {
+    const QColor o = QColor::fromRgba(over);
+    const QColor u = QColor::fromRgba(under);
+    const double a = o.alphaF();
+    return QColor(qRound(o.red() * a + u.red() * (1 - a)),
+                  qRound(o.green() * a + u.green() * (1 - a)),
+                  qRound(o.blue() * a + u.blue() * (1 - a)))
+        .rgba();
+}
+
+// The opaque colour behind a control: its own background over its ancestors'; the window's
+// dark ground where none is set.
+quint32 BackgroundBehind(CControlUI* control) {
+    QList<quint32> layers;
+    for (CControlUI* c = control; c; c = c->GetParent()) {
+        auto* label = static_cast<CLabelUI*>(c->GetInterface(QStringLiteral("Label")));
+        const quint32 bk = label ? label->GetShownBkColor() : c->GetBkColor();
+        if ((bk >> 24) == 0)
+            continue;
+        layers.prepend(bk);
+        if ((bk >> 24) == 0xFF)
+            break;
+    }
+    quint32 colour = 0xFF15171C;
+    for (quint32 layer : layers)
+        colour = Blend(layer, colour);
+    return colour;
+}
+
+} // namespace
+
+double ContrastRatio(quint32 argb1, quint32 argb2) {
+    const double a = Luminance(argb1);
+    const double b = Luminance(argb2);
+    return (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05);
+}
+
+QList<LowContrastText> LowContrastTexts(CPaintManagerUI& manager, double minRatio) {
+    Layout(manager);
+    QList<LowContrastText> low;
+    if (CControlUI* root = manager.GetRoot()) {
+        root->VisitTree([&](CControlUI* control) {
+            auto* label = static_cast<CLabelUI*>(control->GetInterface(QStringLiteral("Label")));
+            if (!label || !label->IsVisible() || !label->IsEnabled() ||
+                label->GetText().isEmpty() || label->GetPos().isEmpty())
+                return;
+            const quint32 bk = BackgroundBehind(label);
+            const quint32 fg = Blend(label->GetShownTextColor(), bk);
+            const double ratio = ContrastRatio(fg, bk);
+            if (ratio < minRatio)
+                low.append({label->GetName(), label->GetText(), fg, bk, ratio});
+        });
+    }
+    return low;
 }
 
 bool GrabToPng(CWindowWnd& window, const QString& path) {

@@ -108,6 +108,7 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
         m_widget->hide();
         return;
     }
+    KeepOnScreen();
     m_widget->show();
     if (takeFocus && !IsTopmostTool())
         m_widget->activateWindow();
@@ -176,16 +177,47 @@ void CWindowWnd::CenterWindow() {
     QRect r = m_widget->geometry();
     r.moveCenter(area.center());
     m_widget->move(r.topLeft());
+    KeepOnScreen();
 }
 
 void CWindowWnd::SetWindowPos(int x, int y, int cx, int cy) {
     if (m_widget)
         m_widget->setGeometry(x, y, cx, cy);
+    KeepOnScreen();
 }
 
 void CWindowWnd::MoveTo(int x, int y) {
     if (m_widget)
         m_widget->move(x, y);
+    KeepOnScreen();
+}
+
+QRect MoveInside(QRect r, const QRect& area) {
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
+void CWindowWnd::KeepOnScreen() {
+    if (!m_widget || !(m_popup || (m_style & WS_POPUP)))
+        return;
+    QRect r = m_widget->geometry();
+    QScreen* screen = QGuiApplication::screenAt(r.center());
+    if (!screen && m_widget->parentWidget())
+        screen = m_widget->parentWidget()->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    r = MoveInside(r, screen->availableGeometry());
+    if (r.topLeft() != m_widget->pos())
+        m_widget->move(r.topLeft());
 }
 
 QRect CWindowWnd::GetWindowRect() const {

@@ -50,6 +50,9 @@ public:
     // Centres over the owner window, or over the screen without one.
     void CenterWindow();
     void SetWindowPos(int x, int y, int cx, int cy);
+    // Moves a popup window (style WS_POPUP: dialogs, popups, menus) inside the available
+    // geometry of the screen it opens on; its top-left corner stays on screen when it is larger.
+    void KeepOnScreen();
     void MoveTo(int x, int y);
     QRect GetWindowRect() const;
     bool IsWindowVisible() const;
@@ -69,6 +72,8 @@ public:
     // A popup closes by itself when the user clicks outside it.
     bool IsPopupWindow() const { return m_popup; }
     CPaintManagerUI* GetPaintManager() { return &m_pm; }
+    // Esc pressed in the window; true when the window took it.
+    virtual bool OnEscape() { return false; }
 
 protected:
     virtual QString GetWindowClassName() const;
@@ -127,5 +132,9 @@ protected:
     void OnCreate() override;
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
+
+// r moved the least so that it lies inside area; its top-left corner stays inside when it is
+// larger.
+QRect MoveInside(QRect r, const QRect& area);
 
 } // namespace velqor::dui

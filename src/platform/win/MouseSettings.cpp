@@ -30,11 +30,9 @@ MouseSettingsOpener& Opener() {
 
 } // namespace
 
-void OpenMouseSettings() {
-    if (Opener()) {
-        Opener()();
-        return;
-    }
+bool OpenMouseSettings() {
+    if (Opener())
+        return Opener()();
     for (const SettingsProgram& candidate : kPrograms) {
         const QString path = QStandardPaths::findExecutable(QLatin1String(candidate.program));
         if (path.isEmpty())
@@ -42,9 +40,10 @@ void OpenMouseSettings() {
         QStringList arguments;
         if (candidate.argument)
             arguments << QLatin1String(candidate.argument);
-        QProcess::startDetached(path, arguments);
-        return;
+        if (QProcess::startDetached(path, arguments))
+            return true;
     }
+    return false;
 }
 
 void SetMouseSettingsOpener(MouseSettingsOpener opener) {

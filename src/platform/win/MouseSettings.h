@@ -6,10 +6,10 @@
 
 namespace velqor::win {
 
-// Starts the desktop's mouse settings; what comes of it is not reported.
-void OpenMouseSettings();
+// Starts the desktop's mouse settings; false when no settings program could be started.
+bool OpenMouseSettings();
 
-using MouseSettingsOpener = std::function<void()>;
+using MouseSettingsOpener = std::function<bool()>;
 // Null: the desktop's settings again.
 void SetMouseSettingsOpener(MouseSettingsOpener opener);
 

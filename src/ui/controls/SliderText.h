@@ -13,6 +13,8 @@ public:
     QString GetText() const override;
     // Repaints only when the text changes.
     void SetText(const QString& text) override;
+    // The text sits on the thumb.
+    quint32 GetShownBkColor() const override { return kThumbColor; }
 
 protected:
     void PaintText(QPainter& painter) override;

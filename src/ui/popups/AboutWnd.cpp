@@ -26,7 +26,9 @@ QString LanguageOptionName(int id) {
 } // namespace
 
 CAboutWnd::CAboutWnd()
-    : PopupWindow(QStringLiteral("AboutWnd"), QStringLiteral("about.xml"), true) {}
+    : PopupWindow(QStringLiteral("AboutWnd"), QStringLiteral("about.xml"), true) {
+    SetEscapeButton(QStringLiteral("btn_back"));
+}
 
 QString CAboutWnd::VersionText() {
     return QStringLiteral("%1.%2.%3.%4")

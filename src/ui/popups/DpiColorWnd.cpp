@@ -27,7 +27,9 @@ std::uint32_t ColorRefToArgb(std::uint32_t colorRef) {
 }
 
 CDpiColorWnd::CDpiColorWnd()
-    : PopupWindow(QStringLiteral("DpiColorWnd"), QStringLiteral("DpiColorDialog.xml"), false) {}
+    : PopupWindow(QStringLiteral("DpiColorWnd"), QStringLiteral("DpiColorDialog.xml"), false) {
+    SetEscapeButton(QStringLiteral("cancel_btn"));
+}
 
 void CDpiColorWnd::InitWindow() {
     SetWindowPos(position.x(), position.y(), kWidth, kHeight);

@@ -7,7 +7,9 @@ namespace velqor {
 CMsgWnd::CMsgWnd(QString titleKey, QString messageKey)
     : PopupWindow(QStringLiteral("MsgWnd"), QStringLiteral("msg.xml"), false)
     , titleKey(std::move(titleKey))
-    , messageKey(std::move(messageKey)) {}
+    , messageKey(std::move(messageKey)) {
+    SetEscapeButton(QStringLiteral("btn_cancel"));
+}
 
 void CMsgWnd::InitWindow() {
     SetTextKey(m_pm.FindControl(QStringLiteral("warning_title")), titleKey);

@@ -1,6 +1,7 @@
 #include "ui/popups/PopupWindow.h"
 
 #include "platform/dui/Control.h"
+#include "platform/dui/PaintManager.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,6 +12,14 @@ PopupWindow::PopupWindow(QString className, QString skinFile, bool deleteOnClose
     : deleteOnClose(deleteOnClose ? 1 : 0)
     , className_(std::move(className))
     , skinFile_(std::move(skinFile)) {}
+
+bool PopupWindow::OnEscape() {
+    dui::CControlUI* button = escapeButton_.isEmpty() ? nullptr : m_pm.FindControl(escapeButton_);
+    if (!button || !button->IsVisible() || !button->IsEnabled())
+        return false;
+    m_pm.SendNotify(button, QString::fromLatin1(dui::DUI_MSGTYPE_CLICK));
+    return true;
+}
 
 void PopupWindow::OnFinalMessage(dui::HWND window) {
     if (onEnd_)

@@ -16,6 +16,9 @@ public:
     PopupWindow(QString className, QString skinFile, bool deleteOnClose);
 
     void SetEndCallback(std::function<void()> onEnd) { onEnd_ = std::move(onEnd); }
+    // Esc clicks this button of the window (its Cancel), when it is shown.
+    void SetEscapeButton(QString name) { escapeButton_ = std::move(name); }
+    bool OnEscape() override;
 
     int deleteOnClose;
 
@@ -35,6 +38,7 @@ private:
     QString className_;
     QString skinFile_;
     std::function<void()> onEnd_;
+    QString escapeButton_;
 };
 
 // Keeps a popup in its owner's pointer until its window ends, however it ends.

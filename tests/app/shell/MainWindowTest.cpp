@@ -145,6 +145,24 @@ TEST_F(ShellTest, MenuCommandsGoToThePageOfTheirPrefix) {
     EXPECT_EQ(window->GetHWND(), nullptr);
 }
 
+TEST_F(ShellTest, AWebsiteThatCannotBeOpenedIsSaid) {
+    Open();
+    const QByteArray path = qgetenv("PATH");
+    const QTemporaryDir empty;
+    qputenv("PATH", empty.path().toUtf8());
+    QString message;
+    InModal([&message] {
+        QCoreApplication::processEvents();
+        dui::CPaintManagerUI* box = DialogWith(QStringLiteral("warning"));
+        ASSERT_NE(box, nullptr);
+        message = box->FindControl(QStringLiteral("warning"))->GetText();
+        dui::driver::Click(*box, QStringLiteral("btn_ok"));
+    });
+    ASSERT_TRUE(dui::driver::Click(Manager(), "btn_website"));
+    qputenv("PATH", path);
+    EXPECT_EQ(message, dui::CResourceManager::GetInstance().GetText("website_failed_text"));
+}
+
 TEST(Website, TheBuiltInAddressIsHttps) {
     EXPECT_TRUE(win::IsHttpsAddress(kWebsiteAddress));
 }
