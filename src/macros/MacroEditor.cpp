@@ -1,0 +1,384 @@
+// The macro page's action list editor: the working copy of the open macro, its rows, the
+// detail panel of the selected action, and the save back into the library.
+
+#include "buttons/ProgramKeyboardLayout.h"
+#include "macros/MacroPage.h"
+#include "model/MacroUnits.h"
+#include "platform/dui/DialogBuilder.h"
+#include "platform/dui/Edit.h"
+#include "platform/dui/List.h"
+#include "platform/dui/PaintManager.h"
+#include "platform/dui/ResourceManager.h"
+#include "platform/win/Trace.h"
+#include "ui/keys/KeyNames.h"
+#include "ui/popups/MsgWnd.h"
+#include "ui/text/TextUtilities.h"
+
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+#include <cstring>
+
+namespace velqor {
+
+namespace {
+
+constexpr int kActionRowHeight = 30;
+constexpr unsigned kScrollDelayMs = 50;
+// Items of the mouse-button combo: forward comes before backward.
+constexpr std::array<std::uint8_t, 5> kMouseButtonCodes{MACRO_BUTTON_LEFT, MACRO_BUTTON_RIGHT,
+                                                        MACRO_BUTTON_MIDDLE, MACRO_BUTTON_FORWARD,
+                                                        MACRO_BUTTON_BACKWARD};
+
+const QString kIconMouse = QStringLiteral("icons/mouse.svg");
+const QString kIconKey = QStringLiteral("icons/key.svg");
+const QString kIconMove = QStringLiteral("icons/move.svg");
+const QString kIconKeyUp = QStringLiteral("icons/key_up.svg");
+const QString kIconKeyDown = QStringLiteral("icons/key_down.svg");
+
+QString Text(const QString& key) {
+    return dui::CResourceManager::GetInstance().GetText(key);
+}
+
+QString UsageName(std::int32_t usage) {
+    return GetHidUsageName(usage, ProgramKeyboardLayout(), Text);
+}
+
+bool IsMouseButton(std::uint8_t code) {
+    return code >= MACRO_BUTTON_LEFT && code <= MACRO_BUTTON_FORWARD;
+}
+
+QString MoveText(const MacroActionXy& action) {
+    return QString::asprintf("%s: X: %d Y: %d",
+                             qUtf8Printable(Text(QStringLiteral("mouse_move_text"))), action.x,
+                             action.y);
+}
+
+QString KeysText(const MacroActionXy& action) {
+    return action.kind == ACTION_MOVE ? MoveText(action) : UsageName(action.code);
+}
+
+// The row skin's XML, read once per skin file.
+const QString& RowSkinText(const QString& skin) {
+    static QHash<QString, QString> texts;
+    auto found = texts.find(skin);
+    if (found == texts.end()) {
+        QFile file(dui::CResourceManager::GetInstance().ResolvePath(skin));
+        QString text;
+        if (file.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(file.readAll());
+        found = texts.insert(skin, text);
+    }
+    return *found;
+}
+
+} // namespace
+
+void MacroPageUI::LoadMacroIntoEditor(int index) {
+    if (index < 0) {
+        CloseEditor();
+        return;
+    }
+    if (!macroList || macroList->empty()) {
+        openMacro = nullptr;
+        return;
+    }
+    if (static_cast<std::size_t>(index) >= macroList->size())
+        return;
+    openMacro = (*macroList)[static_cast<std::size_t>(index)].get();
+    inserting = false;
+    insertIndex = -1;
+    const std::size_t stepSize = Model().actionSize;
+    const auto bytes = openMacro->ActionBytes();
+    for (std::size_t i = 0; i < editActions.size(); ++i) {
+        editActions[i] = MacroActionXy{};
+        std::memcpy(&editActions[i], bytes.data() + i * stepSize, stepSize);
+    }
+    editCount = std::clamp(openMacro->ActionCount(), 0, kMacroActionLimit);
+    if (editCount == 0)
+        selectedAction = -1;
+    RebuildActionList();
+}
+
+void MacroPageUI::RebuildActionList() {
+    if (!actionRows_)
+        return;
+    actionRows_->RemoveAll();
+    if (detailTab_)
+        detailTab_->SetVisible(false);
+    const QString& skin = RowSkinText(actionRowSkin_);
+    for (int i = 0; i < editCount; ++i) {
+        dui::CDialogBuilder builder;
+        dui::CControlUI* row =
+            skin.isEmpty() ? nullptr : builder.Create(skin, {}, nullptr, m_pManager);
+        if (!row)
+            row = new dui::CListContainerElementUI;
+        row->SetFixedHeight(kActionRowHeight);
+        actionRows_->Add(row);
+        FillActionRow(i);
+    }
+    if (editCount == 0) {
+        selectedAction = -1;
+        return;
+    }
+    if (inserting) {
+        SelectActionRow(insertIndex - 1);
+        if (m_pManager && m_pManager->GetRoot())
+            m_pManager->SetTimer(m_pManager->GetRoot(), TIMER_MACRO_SCROLL, kScrollDelayMs);
+    } else {
+        SelectActionRow(editCount - 1);
+        actionRows_->EnsureVisible(editCount - 1);
+    }
+}
+
+void MacroPageUI::FillActionRow(int row) {
+    auto* item =
+        actionRows_ ? dynamic_cast<dui::CContainerUI*>(actionRows_->GetItemAt(row)) : nullptr;
+    if (!item || row < 0 || row >= kMacroActionLimit)
+        return;
+    const MacroActionXy& action = editActions[static_cast<std::size_t>(row)];
+    const auto set = [item](const char* name, const QString& text) {
+        if (dui::CControlUI* label = item->FindSubControl(QLatin1String(name))) {
+            label->SetResourceText(false);
+            label->SetText(text);
+        }
+    };
+    const auto image = [item](const char* name, const QString& file) {
+        if (dui::CControlUI* label = item->FindSubControl(QLatin1String(name)))
+            label->SetBkImage(file);
+    };
+    set("num", QString::number(row + 1));
+    if (action.kind == ACTION_MOVE) {
+        image("icon", kIconMove);
+        image("action", kIconMove);
+    } else if (action.kind == ACTION_PRESS || action.kind == ACTION_RELEASE) {
+        image("icon", IsMouseButton(action.code) ? kIconMouse : kIconKey);
+        image("action", action.kind == ACTION_PRESS ? kIconKeyDown : kIconKeyUp);
+    } else {
+        return;
+    }
+    set("keys", KeysText(action));
+    set("delay", QString::asprintf("%.3f %s",
+                                   static_cast<double>(static_cast<float>(action.delay) / 1000.0f),
+                                   qUtf8Printable(Text(QStringLiteral("second_text")))));
+    if (Model().macroLimits.randomDelayMax != 0)
+        set("randdelay", QString::asprintf("%d MS", action.randomDelay));
+}
+
+void MacroPageUI::RedrawSwappedRows(int a, int b) {
+    FillActionRow(a);
+    FillActionRow(b);
+}
+
+void MacroPageUI::SelectActionRow(int row) {
+    if (!actionRows_ || row < 0 || row >= actionRows_->GetCount() || row >= editCount)
+        return;
+    actionRows_->SelectItem(row, false, false);
+    selectedAction = row;
+    if (detailTab_)
+        detailTab_->SetVisible(true);
+    ShowActionDetail(editActions[static_cast<std::size_t>(row)]);
+}
+
+void MacroPageUI::ShowActionDetail(const MacroActionXy& action) {
+    if (!detailTab_)
+        return;
+    const auto write = [](dui::CEditUI* edit, int value) {
+        if (edit)
+            edit->SetText(QString::number(value));
+    };
+    dui::CRichEditUI* randomEdit = nullptr;
+    if (action.kind == ACTION_MOVE) {
+        detailTab_->SelectItem(2);
+        write(detailXEdit_, action.x);
+        write(detailYEdit_, action.y);
+        write(moveDelayEdit_, action.delay);
+        randomEdit = moveRandomEdit_;
+    } else if (IsMouseButton(action.code)) {
+        detailTab_->SelectItem(1);
+        const auto item =
+            std::find(kMouseButtonCodes.begin(), kMouseButtonCodes.end(), action.code);
+        if (mouseButtonCombo_)
+            mouseButtonCombo_->SelectItem(static_cast<int>(item - kMouseButtonCodes.begin()), false,
+                                          false);
+        write(mouseDelayEdit_, action.delay);
+        randomEdit = mouseRandomEdit_;
+    } else {
+        detailTab_->SelectItem(0);
+        if (actionKeyEdit_)
+            actionKeyEdit_->SetText(UsageName(action.code));
+        write(keyDelayEdit_, action.delay);
+        randomEdit = keyRandomEdit_;
+    }
+    write(randomEdit, action.randomDelay);
+}
+
+bool MacroPageUI::SelectedIsRow() const {
+    return selectedAction >= 0 && selectedAction < editCount && actionRows_ &&
+           selectedAction < actionRows_->GetCount();
+}
+
+MacroActionXy* MacroPageUI::SelectedAction() {
+    return SelectedIsRow() ? &editActions[static_cast<std::size_t>(selectedAction)] : nullptr;
+}
+
+void MacroPageUI::InsertMacroAction(const MacroActionXy& action) {
+    if (editCount >= kMacroActionLimit)
+        return;
+    const int at = insertIndex == -1 ? editCount : std::clamp(insertIndex, 0, editCount);
+    std::copy_backward(editActions.begin() + at, editActions.begin() + editCount,
+                       editActions.begin() + editCount + 1);
+    editActions[static_cast<std::size_t>(at)] = action;
+    ++editCount;
+    ++selectedAction;
+    if (insertIndex != -1)
+        insertIndex = at + 1;
+}
+
+void MacroPageUI::InsertMoveAction() {
+    if (!openMacro || editCount >= kMacroActionLimit)
+        return;
+    defaultDelay = ReadDefaultDelay();
+    const auto axis = [](const dui::CRichEditUI* edit) {
+        return edit ? static_cast<std::int32_t>(
+                          std::clamp(LeadingInteger(edit->GetText()), -999LL, 999LL))
+                    : 0;
+    };
+    MacroActionXy move{};
+    move.code = MACRO_MOUSE_MOVE;
+    move.kind = ACTION_MOVE;
+    move.delay = defaultDelay;
+    move.x = axis(moveXEdit_);
+    move.y = axis(moveYEdit_);
+    if (Model().macroLimits.randomDelayMax != 0)
+        move.randomDelay = randomDelayDefault;
+    if (selectedAction >= 0) {
+        inserting = true;
+        insertIndex = insertStart = selectedAction + 1;
+    } else {
+        insertIndex = -1;
+    }
+    InsertMacroAction(move);
+    ShowSaveBar(true);
+    RebuildActionList();
+    inserting = false;
+}
+
+void MacroPageUI::MoveActionUp() {
+    const int c = actionRows_ ? actionRows_->GetCurSel() : -1;
+    if (c < 1 || c >= editCount)
+        return;
+    std::swap(editActions[static_cast<std::size_t>(c)],
+              editActions[static_cast<std::size_t>(c - 1)]);
+    RedrawSwappedRows(c, c - 1);
+    SelectActionRow(c - 1);
+    ShowSaveBar(true);
+}
+
+void MacroPageUI::MoveActionDown() {
+    const int c = actionRows_ ? actionRows_->GetCurSel() : -1;
+    if (c < 0 || c >= editCount - 1)
+        return;
+    std::swap(editActions[static_cast<std::size_t>(c)],
+              editActions[static_cast<std::size_t>(c + 1)]);
+    RedrawSwappedRows(c, c + 1);
+    SelectActionRow(c + 1);
+    ShowSaveBar(true);
+}
+
+void MacroPageUI::DeleteAction() {
+    const int s = selectedAction;
+    if (!SelectedIsRow())
+        return;
+    std::copy(editActions.begin() + s + 1, editActions.begin() + editCount,
+              editActions.begin() + s);
+    --editCount;
+    actionRows_->RemoveAt(s);
+    if (editCount == 0) {
+        selectedAction = -1;
+        if (detailTab_)
+            detailTab_->SetVisible(false);
+    } else if (s == editCount) {
+        SelectActionRow(editCount - 1);
+    } else {
+        for (int row = s; row < editCount; ++row) {
+            if (auto* item = dynamic_cast<dui::CContainerUI*>(actionRows_->GetItemAt(row))) {
+                if (dui::CControlUI* num = item->FindSubControl(QStringLiteral("num")))
+                    num->SetText(QString::number(row + 1));
+            }
+        }
+        SelectActionRow(s);
+    }
+    ShowSaveBar(true);
+}
+
+void MacroPageUI::ClearAllActions() {
+    if (!openMacro)
+        return;
+    editActions.fill(MacroActionXy{});
+    editCount = 0;
+    inserting = false;
+    insertIndex = -1;
+    selectedAction = -1;
+    ShowSaveBar(true);
+    RebuildActionList();
+}
+
+void MacroPageUI::ChooseMouseButton(int item) {
+    if (item < 0 || item >= static_cast<int>(kMouseButtonCodes.size()))
+        return;
+    if (MacroActionXy* action = SelectedAction()) {
+        action->code = kMouseButtonCodes[static_cast<std::size_t>(item)];
+        FillActionRow(selectedAction);
+    }
+    ShowSaveBar(true);
+}
+
+void MacroPageUI::CaptureActionKey(std::int32_t virtualKey) {
+    std::int32_t usage = 0;
+    if (!VirtualKeyToHidUsage(virtualKey, usage, ProgramKeyboardLayout()))
+        usage = 0;
+    usage &= 0xFF;
+    if (actionKeyEdit_)
+        actionKeyEdit_->SetText(UsageName(usage));
+    if (MacroActionXy* action = SelectedAction()) {
+        action->code = static_cast<std::uint8_t>(usage);
+        FillActionRow(selectedAction);
+    }
+    ShowSaveBar(true);
+}
+
+void MacroPageUI::ApplyMoveActionXY(int x, int y) {
+    MacroActionXy* action = SelectedAction();
+    if (!action)
+        return;
+    action->x = x;
+    action->y = y;
+    ShowSaveBar(true);
+    FillActionRow(selectedAction);
+}
+
+std::int32_t MacroPageUI::EstimateMacroUnits() const {
+    const std::int32_t total = velqor::EstimateMacroUnits(Model(), editActions.data(), editCount);
+    win::Trace("iTotalNum = %d\r\n", total);
+    return total;
+}
+
+bool MacroPageUI::SaveEditedMacro() {
+    if (EstimateMacroUnits() > kMacroUnitsMax) {
+        ShowMsgWnd(mainWindow, QStringLiteral("macro_too_long_text"));
+        return false;
+    }
+    if (!openMacro)
+        return true;
+    const std::size_t stepSize = Model().actionSize;
+    const auto bytes = openMacro->ActionBytes();
+    for (std::size_t i = 0; i < editActions.size(); ++i)
+        std::memcpy(bytes.data() + i * stepSize, &editActions[i], stepSize);
+    openMacro->ActionCount() = editCount;
+    SaveLibrary();
+    PostLibraryChange(page_message::WM_MACRO_CHANGED);
+    return true;
+}
+
+} // namespace velqor

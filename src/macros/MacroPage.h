@@ -1,0 +1,207 @@
+#pragma once
+
+// The macro sub-page: the model's macro library as a combo of directories and a list of the
+// chosen directory's macros, and for the macro open in it an editor: its actions as rows with a
+// detail panel for the selected one, recording through the input hooks, mouse moves, and an
+// unsaved-changes bar whose Save writes the working copy back into the library.
+
+#include "model/MacroLibrary.h"
+#include "model/MacroRecords.h"
+#include "model/WindowMessages.h"
+#include "platform/hook/HookTable.h"
+#include "settings/SubPageFrame.h"
+
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace velqor {
+
+class CListViewUI;
+namespace dui {
+class CCheckBoxUI;
+class CComboUI;
+class CEditUI;
+class CListUI;
+class CMenuWnd;
+class COptionUI;
+class CRichEditUI;
+class CTabLayoutUI;
+} // namespace dui
+
+// Which delay a recorded action gets.
+enum DelayMode : std::int32_t {
+    DELAY_MEASURED = 0,
+    DELAY_DEFAULT = 1,
+    DELAY_MINIMAL = 2,
+};
+
+inline constexpr int kMacroActionLimit = static_cast<int>(kMacroActionCount);
+// The control timer that scrolls an inserted action into view.
+inline constexpr unsigned TIMER_MACRO_SCROLL = 6;
+
+class MacroPageUI : public SubPageUI {
+public:
+    MacroPageUI(SubPageKind kind, const ModelDescriptor& model);
+    ~MacroPageUI() override;
+
+    // The library's directories, from the device page's load step.
+    void ClearDirectories();
+    void AddDirectoryComboItem(const QString& name);
+
+    // Directories.
+    void AddMacroDirectory();
+    void DeleteMacroDirectory();
+    void RenameMacroDirectory();
+    // Macros of the current directory.
+    void AddMacro();
+    void DeleteMacro();
+    void RenameMacro();
+    void AddMacroListItem(const QString& name, int row);
+    // Exchange files.
+    void ImportMacro();
+    void ExportMacroDirectory();
+    void ImportMacroDirectory();
+
+    // The editor: library record index (-1: none) into the working copy, and back.
+    void LoadMacroIntoEditor(int index);
+    void RebuildActionList();
+    // Inserts at insertIndex, or appends; the list is rebuilt by the caller.
+    void InsertMacroAction(const MacroActionXy& action);
+    void InsertMoveAction();
+    void MoveActionUp();
+    void MoveActionDown();
+    void DeleteAction();
+    void ClearAllActions();
+    void ApplyMoveActionXY(int x, int y);
+    // A hooked key while the action-key edit captures: the selected action takes the key.
+    void CaptureActionKey(std::int32_t virtualKey);
+    std::int32_t EstimateMacroUnits() const;
+    // Writes the working copy into the open record; false when nothing was saved.
+    bool SaveEditedMacro();
+
+    // Recording through the hooks.
+    void StartRecording();
+    void StopRecording();
+    void RecordInputEvent(win::WPARAM message, win::LPARAM flag);
+
+    // Whether the working copy holds edits that are not saved.
+    bool HasUnsavedEdits() const;
+    // The working copy's action i (0 .. 229), in the 20-byte form (no random delay before 11).
+    const MacroActionXy& EditedAction(int i) const {
+        return editActions[static_cast<std::size_t>(i)];
+    }
+
+    const hook::HookTable* hookTable = nullptr;
+    CaptureFlags* captureFlags = nullptr;
+    MacroLibrary* macroList = nullptr;
+    std::filesystem::path dataFolder;
+    // The library record whose steps the editor shows; null while none is open.
+    MacroEntry* openMacro = nullptr;
+    QStringList directoryNames;    // one per directory record, in library order
+    std::vector<int> listedMacros; // per macro row, its index in macroList
+    int currentDirectory = -1;
+    int currentMacro = -1;
+
+    std::array<MacroActionXy, kMacroActionCount> editActions{};
+    int editCount = 0;
+    int selectedAction = -1;
+    int insertIndex = -1;
+    int insertStart = -1;
+    bool inserting = false;
+    bool isRecording = false;
+    bool eventPending = false;
+    std::uint16_t defaultDelay = 10;
+    std::int32_t delayMode = DELAY_DEFAULT;
+    std::uint8_t randomDelayDefault = 0;
+
+protected:
+    void FindControls() override;
+    void OnNotify(dui::TNotifyUI& msg) override;
+
+private:
+    void OnClick(dui::CControlUI* sender);
+    void OnItemSelect(dui::TNotifyUI& msg);
+    void OnRecordBoxClick();
+    void ChooseDirectory(int index);
+    void OpenMacroRow(int row);
+    void ShowSaveBar(bool shown);
+    void OpenMenu(const QString& skin, bool resize);
+    // No macro open: the action list emptied and the detail panel hidden.
+    void CloseEditor();
+    void EmptyMacroList();
+    // Posts WM_MACRO_CHANGED or WM_MACRO_LIST_CHANGED.
+    void PostLibraryChange(int offset) const;
+    void SaveLibrary() const;
+
+    // Rows of the action list.
+    void FillActionRow(int row);
+    void RedrawSwappedRows(int a, int b);
+    void SelectActionRow(int row);
+    void ShowActionDetail(const MacroActionXy& action);
+    void ChooseMouseButton(int item);
+    bool SelectedIsRow() const;
+    MacroActionXy* SelectedAction();
+
+    // Edits.
+    void OnTextChanged(dui::CControlUI* sender);
+    void OnKillFocus(dui::CControlUI* sender);
+    void OnReturn(dui::CControlUI* sender);
+    void CommitEdit(dui::CControlUI* sender);
+    void CommitActionDelay(dui::CRichEditUI* edit, bool onlyListedRow);
+    void CommitRandomDelay(dui::CRichEditUI* edit);
+    void CommitDefaultDelay();
+    void StartActionKeyCapture();
+    void StopActionKeyCapture();
+    std::uint16_t ReadDefaultDelay();
+
+    // Directories and macros.
+    QString DefaultDirectoryName() const;
+    MacroEntry& AppendRecord(const QString& directory, const QString& name, bool isDirectory);
+    void RemoveDirectoryItem(int index);
+    void RenumberMacroRows(int from);
+
+    dui::CControlUI* dirMenuButton_ = nullptr;
+    dui::CControlUI* addDirButton_ = nullptr;
+    dui::CControlUI* delDirButton_ = nullptr;
+    dui::CComboUI* directoryCombo_ = nullptr;
+    dui::CControlUI* importButton_ = nullptr;
+    dui::CControlUI* addMacroButton_ = nullptr;
+    dui::CControlUI* delMacroButton_ = nullptr;
+    CListViewUI* macroRows_ = nullptr;
+    dui::CListUI* actionRows_ = nullptr;
+    dui::CCheckBoxUI* recordBox_ = nullptr;
+    std::array<dui::COptionUI*, 3> delayOptions_{};
+    dui::CRichEditUI* defaultDelayEdit_ = nullptr;
+    dui::CControlUI* moveUpButton_ = nullptr;
+    dui::CControlUI* moveDownButton_ = nullptr;
+    dui::CControlUI* deleteActionButton_ = nullptr;
+    dui::CControlUI* clearAllButton_ = nullptr;
+    dui::CRichEditUI* moveXEdit_ = nullptr;
+    dui::CRichEditUI* moveYEdit_ = nullptr;
+    dui::CControlUI* moveButton_ = nullptr;
+    dui::CTabLayoutUI* detailTab_ = nullptr;
+    dui::CEditUI* actionKeyEdit_ = nullptr;
+    dui::CRichEditUI* keyDelayEdit_ = nullptr;
+    dui::CComboUI* mouseButtonCombo_ = nullptr;
+    dui::CRichEditUI* mouseDelayEdit_ = nullptr;
+    dui::CRichEditUI* detailXEdit_ = nullptr;
+    dui::CRichEditUI* detailYEdit_ = nullptr;
+    dui::CRichEditUI* moveDelayEdit_ = nullptr;
+    dui::CControlUI* saveBar_ = nullptr;
+    dui::CControlUI* saveButton_ = nullptr;
+    dui::CControlUI* cancelButton_ = nullptr;
+    dui::CControlUI* secondSaveButton_ = nullptr;
+    dui::CRichEditUI* defaultRandomEdit_ = nullptr;
+    dui::CRichEditUI* keyRandomEdit_ = nullptr;
+    dui::CRichEditUI* mouseRandomEdit_ = nullptr;
+    dui::CRichEditUI* moveRandomEdit_ = nullptr;
+    QString macroItemPrefix_;
+    QString actionRowSkin_;
+    std::unique_ptr<dui::CMenuWnd> popupMenu_;
+};
+
+} // namespace velqor
