@@ -22,7 +22,8 @@ QString Numbered(const QString& base, qsizetype number) {
 }
 
 QString Unique(const QString& candidate, const std::function<bool(std::u16string_view)>& taken) {
-    return QString::fromStdU16String(UniqueMacroName(candidate.toStdU16String(), taken));
+    return QString::fromStdU16String(
+        MakeUniqueName(candidate.toStdU16String(), kMacroNameUnits - 1, taken));
 }
 
 QString FirstMacroName() {

@@ -3,7 +3,6 @@
 
 #include "buttons/ProgramKeyboardLayout.h"
 #include "macros/MacroPage.h"
-#include "model/MacroUnits.h"
 #include "platform/dui/DialogBuilder.h"
 #include "platform/dui/Edit.h"
 #include "platform/dui/List.h"
@@ -86,17 +85,7 @@ void MacroPageUI::LoadMacroIntoEditor(int index) {
     if (static_cast<std::size_t>(index) >= macroList->size())
         return;
     openMacro = (*macroList)[static_cast<std::size_t>(index)].get();
-    inserting = false;
-    insertIndex = -1;
-    const std::size_t stepSize = Model().actionSize;
-    const auto bytes = openMacro->ActionBytes();
-    for (std::size_t i = 0; i < editActions.size(); ++i) {
-        editActions[i] = MacroActionXy{};
-        std::memcpy(&editActions[i], bytes.data() + i * stepSize, stepSize);
-    }
-    editCount = std::clamp(openMacro->ActionCount(), 0, kMacroActionLimit);
-    if (editCount == 0)
-        selectedAction = -1;
+    LoadWorkingCopy(edit, *openMacro);
     RebuildActionList();
 }
 
@@ -107,7 +96,7 @@ void MacroPageUI::RebuildActionList() {
     if (detailTab_)
         detailTab_->SetVisible(false);
     const QString& skin = RowSkinText(actionRowSkin_);
-    for (int i = 0; i < editCount; ++i) {
+    for (int i = 0; i < edit.editCount; ++i) {
         dui::CDialogBuilder builder;
         dui::CControlUI* row =
             skin.isEmpty() ? nullptr : builder.Create(skin, {}, nullptr, m_pManager);
@@ -117,17 +106,17 @@ void MacroPageUI::RebuildActionList() {
         actionRows_->Add(row);
         FillActionRow(i);
     }
-    if (editCount == 0) {
-        selectedAction = -1;
+    if (edit.editCount == 0) {
+        edit.selectedAction = -1;
         return;
     }
-    if (inserting) {
-        SelectActionRow(insertIndex - 1);
+    if (edit.inserting) {
+        SelectActionRow(edit.insertIndex - 1);
         if (m_pManager && m_pManager->GetRoot())
             m_pManager->SetTimer(m_pManager->GetRoot(), TIMER_MACRO_SCROLL, kScrollDelayMs);
     } else {
-        SelectActionRow(editCount - 1);
-        actionRows_->EnsureVisible(editCount - 1);
+        SelectActionRow(edit.editCount - 1);
+        actionRows_->EnsureVisible(edit.editCount - 1);
     }
 }
 
@@ -136,7 +125,7 @@ void MacroPageUI::FillActionRow(int row) {
         actionRows_ ? dynamic_cast<dui::CContainerUI*>(actionRows_->GetItemAt(row)) : nullptr;
     if (!item || row < 0 || row >= kMacroActionLimit)
         return;
-    const MacroActionXy& action = editActions[static_cast<std::size_t>(row)];
+    const MacroActionXy& action = edit.editActions[static_cast<std::size_t>(row)];
     const auto set = [item](const char* name, const QString& text) {
         if (dui::CControlUI* label = item->FindSubControl(QLatin1String(name))) {
             label->SetResourceText(false);
@@ -171,13 +160,13 @@ void MacroPageUI::RedrawSwappedRows(int a, int b) {
 }
 
 void MacroPageUI::SelectActionRow(int row) {
-    if (!actionRows_ || row < 0 || row >= actionRows_->GetCount() || row >= editCount)
+    if (!actionRows_ || row < 0 || row >= actionRows_->GetCount() || row >= edit.editCount)
         return;
     actionRows_->SelectItem(row, false, false);
-    selectedAction = row;
+    edit.selectedAction = row;
     if (detailTab_)
         detailTab_->SetVisible(true);
-    ShowActionDetail(editActions[static_cast<std::size_t>(row)]);
+    ShowActionDetail(edit.editActions[static_cast<std::size_t>(row)]);
 }
 
 void MacroPageUI::ShowActionDetail(const MacroActionXy& action) {
@@ -214,29 +203,17 @@ void MacroPageUI::ShowActionDetail(const MacroActionXy& action) {
 }
 
 bool MacroPageUI::SelectedIsRow() const {
-    return selectedAction >= 0 && selectedAction < editCount && actionRows_ &&
-           selectedAction < actionRows_->GetCount();
+    return edit.selectedAction >= 0 && edit.selectedAction < edit.editCount && actionRows_ &&
+           edit.selectedAction < actionRows_->GetCount();
 }
 
 MacroActionXy* MacroPageUI::SelectedAction() {
-    return SelectedIsRow() ? &editActions[static_cast<std::size_t>(selectedAction)] : nullptr;
-}
-
-void MacroPageUI::InsertMacroAction(const MacroActionXy& action) {
-    if (editCount >= kMacroActionLimit)
-        return;
-    const int at = insertIndex == -1 ? editCount : std::clamp(insertIndex, 0, editCount);
-    std::copy_backward(editActions.begin() + at, editActions.begin() + editCount,
-                       editActions.begin() + editCount + 1);
-    editActions[static_cast<std::size_t>(at)] = action;
-    ++editCount;
-    ++selectedAction;
-    if (insertIndex != -1)
-        insertIndex = at + 1;
+    return SelectedIsRow() ? &edit.editActions[static_cast<std::size_t>(edit.selectedAction)]
+                           : nullptr;
 }
 
 void MacroPageUI::InsertMoveAction() {
-    if (!openMacro || editCount >= kMacroActionLimit)
+    if (!openMacro || edit.editCount >= kMacroActionLimit)
         return;
     defaultDelay = ReadDefaultDelay();
     const auto axis = [](const dui::CRichEditUI* edit) {
@@ -252,24 +229,24 @@ void MacroPageUI::InsertMoveAction() {
     move.y = axis(moveYEdit_);
     if (Model().macroLimits.randomDelayMax != 0)
         move.randomDelay = randomDelayDefault;
-    if (selectedAction >= 0) {
-        inserting = true;
-        insertIndex = insertStart = selectedAction + 1;
+    if (edit.selectedAction >= 0) {
+        edit.inserting = true;
+        edit.insertIndex = edit.insertStart = edit.selectedAction + 1;
     } else {
-        insertIndex = -1;
+        edit.insertIndex = -1;
     }
-    InsertMacroAction(move);
+    InsertMacroAction(edit, move);
     ShowSaveBar(true);
     RebuildActionList();
-    inserting = false;
+    edit.inserting = false;
 }
 
 void MacroPageUI::MoveActionUp() {
     const int c = actionRows_ ? actionRows_->GetCurSel() : -1;
-    if (c < 1 || c >= editCount)
+    if (c < 1 || c >= edit.editCount)
         return;
-    std::swap(editActions[static_cast<std::size_t>(c)],
-              editActions[static_cast<std::size_t>(c - 1)]);
+    std::swap(edit.editActions[static_cast<std::size_t>(c)],
+              edit.editActions[static_cast<std::size_t>(c - 1)]);
     RedrawSwappedRows(c, c - 1);
     SelectActionRow(c - 1);
     ShowSaveBar(true);
@@ -277,31 +254,31 @@ void MacroPageUI::MoveActionUp() {
 
 void MacroPageUI::MoveActionDown() {
     const int c = actionRows_ ? actionRows_->GetCurSel() : -1;
-    if (c < 0 || c >= editCount - 1)
+    if (c < 0 || c >= edit.editCount - 1)
         return;
-    std::swap(editActions[static_cast<std::size_t>(c)],
-              editActions[static_cast<std::size_t>(c + 1)]);
+    std::swap(edit.editActions[static_cast<std::size_t>(c)],
+              edit.editActions[static_cast<std::size_t>(c + 1)]);
     RedrawSwappedRows(c, c + 1);
     SelectActionRow(c + 1);
     ShowSaveBar(true);
 }
 
 void MacroPageUI::DeleteAction() {
-    const int s = selectedAction;
+    const int s = edit.selectedAction;
     if (!SelectedIsRow())
         return;
-    std::copy(editActions.begin() + s + 1, editActions.begin() + editCount,
-              editActions.begin() + s);
-    --editCount;
+    std::copy(edit.editActions.begin() + s + 1, edit.editActions.begin() + edit.editCount,
+              edit.editActions.begin() + s);
+    --edit.editCount;
     actionRows_->RemoveAt(s);
-    if (editCount == 0) {
-        selectedAction = -1;
+    if (edit.editCount == 0) {
+        edit.selectedAction = -1;
         if (detailTab_)
             detailTab_->SetVisible(false);
-    } else if (s == editCount) {
-        SelectActionRow(editCount - 1);
+    } else if (s == edit.editCount) {
+        SelectActionRow(edit.editCount - 1);
     } else {
-        for (int row = s; row < editCount; ++row) {
+        for (int row = s; row < edit.editCount; ++row) {
             if (auto* item = dynamic_cast<dui::CContainerUI*>(actionRows_->GetItemAt(row))) {
                 if (dui::CControlUI* num = item->FindSubControl(QStringLiteral("num")))
                     num->SetText(QString::number(row + 1));
@@ -315,11 +292,7 @@ void MacroPageUI::DeleteAction() {
 void MacroPageUI::ClearAllActions() {
     if (!openMacro)
         return;
-    editActions.fill(MacroActionXy{});
-    editCount = 0;
-    inserting = false;
-    insertIndex = -1;
-    selectedAction = -1;
+    ClearWorkingCopy(edit);
     ShowSaveBar(true);
     RebuildActionList();
 }
@@ -329,7 +302,7 @@ void MacroPageUI::ChooseMouseButton(int item) {
         return;
     if (MacroActionXy* action = SelectedAction()) {
         action->code = kMouseButtonCodes[static_cast<std::size_t>(item)];
-        FillActionRow(selectedAction);
+        FillActionRow(edit.selectedAction);
     }
     ShowSaveBar(true);
 }
@@ -343,7 +316,7 @@ void MacroPageUI::CaptureActionKey(std::int32_t virtualKey) {
         actionKeyEdit_->SetText(UsageName(usage));
     if (MacroActionXy* action = SelectedAction()) {
         action->code = static_cast<std::uint8_t>(usage);
-        FillActionRow(selectedAction);
+        FillActionRow(edit.selectedAction);
     }
     ShowSaveBar(true);
 }
@@ -355,27 +328,23 @@ void MacroPageUI::ApplyMoveActionXY(int x, int y) {
     action->x = x;
     action->y = y;
     ShowSaveBar(true);
-    FillActionRow(selectedAction);
+    FillActionRow(edit.selectedAction);
 }
 
 std::int32_t MacroPageUI::EstimateMacroUnits() const {
-    const std::int32_t total = velqor::EstimateMacroUnits(Model(), editActions.data(), editCount);
+    const std::int32_t total = velqor::EstimateMacroUnits(Model(), edit);
     win::Trace("iTotalNum = %d\r\n", total);
     return total;
 }
 
 bool MacroPageUI::SaveEditedMacro() {
-    if (EstimateMacroUnits() > kMacroUnitsMax) {
+    if (EstimateMacroUnits() > MACRO_UNITS_MAX) {
         ShowMsgWnd(mainWindow, QStringLiteral("macro_too_long_text"));
         return false;
     }
     if (!openMacro)
         return true;
-    const std::size_t stepSize = Model().actionSize;
-    const auto bytes = openMacro->ActionBytes();
-    for (std::size_t i = 0; i < editActions.size(); ++i)
-        std::memcpy(bytes.data() + i * stepSize, &editActions[i], stepSize);
-    openMacro->ActionCount() = editCount;
+    StoreWorkingCopy(edit, *openMacro);
     SaveLibrary();
     PostLibraryChange(page_message::WM_MACRO_CHANGED);
     return true;

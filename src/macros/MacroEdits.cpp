@@ -94,7 +94,7 @@ void MacroPageUI::CommitActionDelay(dui::CRichEditUI* edit, bool onlyListedRow) 
     MacroActionXy* action = SelectedAction();
     if (action) {
         action->delay = static_cast<std::uint16_t>(bounded);
-        FillActionRow(selectedAction);
+        FillActionRow(this->edit.selectedAction);
     }
     if (action || !onlyListedRow)
         ShowSaveBar(true);
@@ -106,7 +106,7 @@ void MacroPageUI::CommitRandomDelay(dui::CRichEditUI* edit) {
         return;
     action->randomDelay = static_cast<std::uint8_t>(
         std::clamp<long long>(ValueOf(edit), 0, Model().macroLimits.randomDelayMax));
-    FillActionRow(selectedAction);
+    FillActionRow(this->edit.selectedAction);
     // A changed random delay is an unsaved edit like any other.
     ShowSaveBar(true);
 }

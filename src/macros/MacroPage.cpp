@@ -1,5 +1,6 @@
 #include "macros/MacroPage.h"
 
+#include "buttons/ProgramKeyboardLayout.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/Edit.h"
 #include "platform/dui/List.h"
@@ -13,6 +14,7 @@ namespace velqor {
 
 MacroPageUI::MacroPageUI(SubPageKind kind, const ModelDescriptor& model)
     : SubPageUI(kind, model)
+    , recorder_(model, edit, ProgramKeyboardLayout())
     , macroItemPrefix_(QStringLiteral("ms_%1_btn_macro_item_").arg(model.number))
     , actionRowSkin_(model.macroLimits.randomDelayMax != 0
                          ? QStringLiteral("keylistitem_randdelay.xml")
@@ -74,11 +76,11 @@ void MacroPageUI::OnNotify(dui::TNotifyUI& msg) {
         if (sender == recordBox_)
             OnRecordBoxClick();
     } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_SETFOCUS)) {
-        if (actionKeyEdit && !isRecording)
+        if (actionKeyEdit && !IsRecording())
             StartActionKeyCapture();
     } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_KILLFOCUS)) {
         if (actionKeyEdit) {
-            if (!isRecording)
+            if (!IsRecording())
                 StopActionKeyCapture();
         } else {
             OnKillFocus(sender);
@@ -90,23 +92,22 @@ void MacroPageUI::OnNotify(dui::TNotifyUI& msg) {
     } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_TIMER)) {
         if (msg.wParam == TIMER_MACRO_SCROLL && m_pManager && sender == m_pManager->GetRoot()) {
             m_pManager->KillTimer(sender, TIMER_MACRO_SCROLL);
-            if (insertIndex >= 1 && actionRows_)
-                actionRows_->EnsureVisible(insertIndex - 1);
+            if (edit.insertIndex >= 1 && actionRows_)
+                actionRows_->EnsureVisible(edit.insertIndex - 1);
         }
     } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_RETURN)) {
         if (Model().macroLimits.correctsDelayEdits && !actionKeyEdit)
             OnReturn(sender);
     } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_SELECTCHANGED)) {
+        // The three options in the order of the delay modes.
         for (std::size_t mode = 0; mode < delayOptions_.size(); ++mode) {
             if (delayOptions_[mode] && sender == delayOptions_[mode])
-                delayMode = static_cast<std::int32_t>(mode == 0   ? DELAY_MEASURED
-                                                      : mode == 1 ? DELAY_DEFAULT
-                                                                  : DELAY_MINIMAL);
+                recorder_.delayMode = static_cast<MacroDelayMode>(mode);
         }
     } else if (dui::IsNotify(msg, dui::DUI_MSGTYPE_MOUSEENTER) ||
                dui::IsNotify(msg, dui::DUI_MSGTYPE_MOUSELEAVE)) {
         // The click that stops a recording is not recorded.
-        if (isRecording && sender == recordBox_ && hookTable && hookTable->enablemousehook)
+        if (IsRecording() && sender == recordBox_ && hookTable && hookTable->enablemousehook)
             hookTable->enablemousehook(dui::IsNotify(msg, dui::DUI_MSGTYPE_MOUSELEAVE) ? 1 : 0);
     }
 }
@@ -225,8 +226,7 @@ void MacroPageUI::EmptyMacroList() {
 void MacroPageUI::CloseEditor() {
     openMacro = nullptr;
     currentMacro = -1;
-    editCount = 0;
-    selectedAction = -1;
+    ClearWorkingCopy(edit);
     if (actionRows_)
         actionRows_->RemoveAll();
     if (detailTab_)

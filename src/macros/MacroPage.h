@@ -5,8 +5,10 @@
 // detail panel for the selected one, recording through the input hooks, mouse moves, and an
 // unsaved-changes bar whose Save writes the working copy back into the library.
 
+#include "macros/MacroRecorder.h"
 #include "model/MacroLibrary.h"
 #include "model/MacroRecords.h"
+#include "model/MacroWorkingCopy.h"
 #include "model/WindowMessages.h"
 #include "platform/hook/HookTable.h"
 #include "settings/SubPageFrame.h"
@@ -31,13 +33,6 @@ class COptionUI;
 class CRichEditUI;
 class CTabLayoutUI;
 } // namespace dui
-
-// Which delay a recorded action gets.
-enum DelayMode : std::int32_t {
-    DELAY_MEASURED = 0,
-    DELAY_DEFAULT = 1,
-    DELAY_MINIMAL = 2,
-};
 
 inline constexpr int kMacroActionLimit = static_cast<int>(kMacroActionCount);
 // The control timer that scrolls an inserted action into view.
@@ -69,8 +64,6 @@ public:
     // The editor: library record index (-1: none) into the working copy, and back.
     void LoadMacroIntoEditor(int index);
     void RebuildActionList();
-    // Inserts at insertIndex, or appends; the list is rebuilt by the caller.
-    void InsertMacroAction(const MacroActionXy& action);
     void InsertMoveAction();
     void MoveActionUp();
     void MoveActionDown();
@@ -90,10 +83,7 @@ public:
 
     // Whether the working copy holds edits that are not saved.
     bool HasUnsavedEdits() const;
-    // The working copy's action i (0 .. 229), in the 20-byte form (no random delay before 11).
-    const MacroActionXy& EditedAction(int i) const {
-        return editActions[static_cast<std::size_t>(i)];
-    }
+    bool IsRecording() const { return recorder_.IsRecording(); }
 
     const hook::HookTable* hookTable = nullptr;
     CaptureFlags* captureFlags = nullptr;
@@ -106,16 +96,9 @@ public:
     int currentDirectory = -1;
     int currentMacro = -1;
 
-    std::array<MacroActionXy, kMacroActionCount> editActions{};
-    int editCount = 0;
-    int selectedAction = -1;
-    int insertIndex = -1;
-    int insertStart = -1;
-    bool inserting = false;
-    bool isRecording = false;
-    bool eventPending = false;
+    // The open macro's steps as edited, with the selection and the insertion point.
+    MacroWorkingCopy edit;
     std::uint16_t defaultDelay = 10;
-    std::int32_t delayMode = DELAY_DEFAULT;
     std::uint8_t randomDelayDefault = 0;
 
 protected:
@@ -199,6 +182,7 @@ private:
     dui::CRichEditUI* keyRandomEdit_ = nullptr;
     dui::CRichEditUI* mouseRandomEdit_ = nullptr;
     dui::CRichEditUI* moveRandomEdit_ = nullptr;
+    MacroRecorder recorder_;
     QString macroItemPrefix_;
     QString actionRowSkin_;
     std::unique_ptr<dui::CMenuWnd> popupMenu_;

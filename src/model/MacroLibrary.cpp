@@ -147,9 +147,9 @@ bool MacroNameExists(const MacroLibrary& library, std::u16string_view name) {
     });
 }
 
-bool MacroDirectoryExists(const MacroLibrary& library, std::u16string_view name) {
-    return std::any_of(library.begin(), library.end(), [name](const auto& entry) {
-        return EqualsIgnoringCase(entry->Directory(), name);
+bool MacroDirectoryExists(const MacroLibrary& library, std::u16string_view directory) {
+    return std::any_of(library.begin(), library.end(), [directory](const auto& entry) {
+        return EqualsIgnoringCase(entry->Directory(), directory);
     });
 }
 
@@ -159,21 +159,6 @@ bool MacroNameExistsInDirectory(const MacroLibrary& library, std::u16string_view
         return EqualsIgnoringCase(entry->Directory(), directory) &&
                EqualsIgnoringCase(entry->Name(), name);
     });
-}
-
-std::u16string UniqueMacroName(std::u16string_view candidate,
-                               const std::function<bool(std::u16string_view)>& taken) {
-    static constexpr std::size_t kLongest = kMacroNameUnits - 1;
-    const auto fitted = [](std::u16string_view base, const std::u16string& suffix) {
-        std::u16string name(base.substr(0, kLongest - std::min(kLongest, suffix.size())));
-        return name + suffix;
-    };
-    std::u16string name = fitted(candidate, {});
-    for (int i = 1; taken(name); ++i) {
-        const std::string digits = "_" + std::to_string(i);
-        name = fitted(candidate, std::u16string(digits.begin(), digits.end()));
-    }
-    return name;
 }
 
 std::vector<std::u16string> MacroDirectoryNames(const MacroLibrary& library) {

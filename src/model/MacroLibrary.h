@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <new>
 #include <span>
@@ -102,16 +101,14 @@ bool SaveMacroData(const ModelDescriptor& model, const std::filesystem::path& da
 
 // True when any record (directory records included) has the macro name, without regard to case.
 bool MacroNameExists(const MacroLibrary& library, std::u16string_view name);
-// True when any record, directory or macro, carries the directory name (without regard to case).
-bool MacroDirectoryExists(const MacroLibrary& library, std::u16string_view name);
-// True when a record carries both the directory and the macro name (without regard to case); a
-// directory record matches an empty name.
+
+// True when any record, directory or macro, belongs to the directory, without regard to case.
+bool MacroDirectoryExists(const MacroLibrary& library, std::u16string_view directory);
+
+// True when a record of the directory has the name, both without regard to case (a directory
+// record matches an empty name).
 bool MacroNameExistsInDirectory(const MacroLibrary& library, std::u16string_view directory,
                                 std::u16string_view name);
-// The candidate itself when taken(candidate) is false, else the first free "<candidate>_<i>",
-// i = 1, 2, ...; the candidate is shortened so that the name fits a 49-unit field.
-std::u16string UniqueMacroName(std::u16string_view candidate,
-                               const std::function<bool(std::u16string_view)>& taken);
 
 // The names of the directory records, in list order.
 std::vector<std::u16string> MacroDirectoryNames(const MacroLibrary& library);

@@ -41,4 +41,7 @@ std::u16string MakeUniqueName(std::u16string_view base, std::size_t maxUnits,
 
 std::u16string ToUtf16(std::string_view ascii);
 
+// UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
+std::u16string FromUtf8(std::string_view utf8);
+
 } // namespace velqor

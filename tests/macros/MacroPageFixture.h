@@ -110,8 +110,8 @@ protected:
     }
     std::vector<MacroActionXy> EditedActions() {
         std::vector<MacroActionXy> actions;
-        for (int i = 0; i < Macros().editCount; ++i)
-            actions.push_back(Macros().EditedAction(i));
+        const MacroWorkingCopy& edit = Macros().edit;
+        actions.assign(edit.editActions.begin(), edit.editActions.begin() + edit.editCount);
         return actions;
     }
 };

@@ -1,5 +1,6 @@
 #include "model/MacroLibrary.h"
 
+#include "MacroFixture.h"
 #include "StorageFixture.h"
 #include "model/ProfileStorage.h"
 
@@ -11,24 +12,9 @@ namespace velqor {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Concat;
+using test::Entry;
 using test::StorageTest;
-
-std::unique_ptr<MacroEntry> Entry(const ModelDescriptor& model, std::u16string_view directory,
-                                  std::u16string_view name, std::int32_t isDirectory) {
-    auto entry = std::make_unique<MacroEntry>(model);
-    entry->SetDirectory(directory);
-    entry->SetName(name);
-    entry->IsDirectory() = isDirectory;
-    return entry;
-}
-
-std::vector<std::uint8_t> Concat(const MacroLibrary& library) {
-    std::vector<std::uint8_t> bytes;
-    for (const auto& entry : library) {
-        bytes.insert(bytes.end(), entry->Bytes().begin(), entry->Bytes().end());
-    }
-    return bytes;
-}
 
 class MacroFileRoundTrip : public StorageTest, public testing::WithParamInterface<int> {};
 
@@ -175,7 +161,7 @@ TEST_F(StorageTest, ARecordOfAnotherSizeIsNotSavedAndTheFileStays) {
     EXPECT_GT(problems, 0);
 }
 
-TEST(MacroLibrary, MacroNamesAreFoundWithoutRegardToCaseInAnyRecord) {
+TEST(MacroLibrary, NameTestsIgnoreCaseWithinTheirScopes) {
     const ModelDescriptor& model = Model(11);
     MacroLibrary library;
     EXPECT_FALSE(MacroNameExists(library, u"Combo"));
@@ -186,6 +172,17 @@ TEST(MacroLibrary, MacroNamesAreFoundWithoutRegardToCaseInAnyRecord) {
     EXPECT_TRUE(MacroNameExists(library, u"named")) << "directory records count too";
     EXPECT_FALSE(MacroNameExists(library, u"FPS")) << "a directory name is no macro name";
     EXPECT_FALSE(MacroNameExists(library, u"Combo_1"));
+
+    // The directory test looks at every record's directory; the per-directory test needs both.
+    library.push_back(Entry(model, u"Orphans", u"Lost", 0));
+    EXPECT_FALSE(MacroDirectoryExists(MacroLibrary{}, u""));
+    EXPECT_TRUE(MacroDirectoryExists(library, u"rpg"));
+    EXPECT_TRUE(MacroDirectoryExists(library, u"ORPHANS")) << "a macro's directory counts";
+    EXPECT_FALSE(MacroDirectoryExists(library, u"Combo"));
+    EXPECT_TRUE(MacroNameExistsInDirectory(library, u"fps", u"COMBO"));
+    EXPECT_FALSE(MacroNameExistsInDirectory(library, u"RPG", u"Combo"));
+    EXPECT_TRUE(MacroNameExistsInDirectory(library, u"FPS", u"")) << "the directory record";
+    EXPECT_FALSE(MacroNameExistsInDirectory(library, u"Nowhere", u""));
 }
 
 } // namespace

@@ -26,4 +26,12 @@ public:
     virtual QString VirtualKeyText(std::int32_t virtualKey) const = 0;
 };
 
+// A layout that puts no virtual key on any key: usages and names come from the key table alone.
+class NoKeyboardLayout final : public KeyboardLayout {
+public:
+    std::int32_t VirtualKeyToScanCode(std::int32_t) const override { return 0; }
+    std::int32_t ScanCodeToVirtualKey(std::int32_t) const override { return 0; }
+    QString VirtualKeyText(std::int32_t) const override { return {}; }
+};
+
 } // namespace velqor
