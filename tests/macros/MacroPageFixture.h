@@ -27,18 +27,22 @@ protected:
         EXPECT_TRUE(Click(Name("option_macro")));
         return Macros();
     }
-    // "macro.data" before the program starts: a directory with macros of the given steps.
+    // "macro.data" before the program starts: a directory (without its record: more macros of
+    // an earlier one) with macros of the given steps, after what the file holds.
     struct StoredMacro {
         std::u16string name;
         std::vector<MacroActionXy> actions;
     };
-    void StoreDirectory(const std::u16string& directory, const std::vector<StoredMacro>& macros) {
+    void StoreDirectory(const std::u16string& directory, const std::vector<StoredMacro>& macros,
+                        bool withRecord = true) {
         MacroLibrary library;
         LoadMacroData(Descriptor(), DataFolder(), library);
-        auto record = std::make_unique<MacroEntry>(Descriptor());
-        record->SetDirectory(directory);
-        record->IsDirectory() = 1;
-        library.push_back(std::move(record));
+        if (withRecord) {
+            auto record = std::make_unique<MacroEntry>(Descriptor());
+            record->SetDirectory(directory);
+            record->IsDirectory() = 1;
+            library.push_back(std::move(record));
+        }
         for (const StoredMacro& macro : macros) {
             auto entry = std::make_unique<MacroEntry>(Descriptor());
             entry->SetDirectory(directory);
