@@ -95,21 +95,28 @@ void MacroPageUI::RebuildActionList() {
     actionRows_->RemoveAll();
     if (detailTab_)
         detailTab_->SetVisible(false);
-    const QString& skin = RowSkinText(actionRowSkin_);
     for (int i = 0; i < edit.editCount; ++i) {
-        dui::CDialogBuilder builder;
-        dui::CControlUI* row =
-            skin.isEmpty() ? nullptr : builder.Create(skin, {}, nullptr, m_pManager);
-        if (!row)
-            row = new dui::CListContainerElementUI;
-        row->SetFixedHeight(kActionRowHeight);
-        actionRows_->Add(row);
+        actionRows_->Add(NewActionRow());
         FillActionRow(i);
     }
     if (edit.editCount == 0) {
         edit.selectedAction = -1;
         return;
     }
+    SelectNewestAction();
+}
+
+dui::CControlUI* MacroPageUI::NewActionRow() {
+    const QString& skin = RowSkinText(actionRowSkin_);
+    dui::CDialogBuilder builder;
+    dui::CControlUI* row = skin.isEmpty() ? nullptr : builder.Create(skin, {}, nullptr, m_pManager);
+    if (!row)
+        row = new dui::CListContainerElementUI;
+    row->SetFixedHeight(kActionRowHeight);
+    return row;
+}
+
+void MacroPageUI::SelectNewestAction() {
     if (edit.inserting) {
         SelectActionRow(edit.insertIndex - 1);
         if (m_pManager && m_pManager->GetRoot())
@@ -117,6 +124,30 @@ void MacroPageUI::RebuildActionList() {
     } else {
         SelectActionRow(edit.editCount - 1);
         actionRows_->EnsureVisible(edit.editCount - 1);
+    }
+}
+
+void MacroPageUI::ShowInsertedAction() {
+    if (!actionRows_ || actionRows_->GetCount() != edit.editCount - 1) {
+        RebuildActionList();
+        return;
+    }
+    // One row more: the steps after it move down one number, the step before it has its new
+    // delay.
+    const int at = edit.insertIndex == -1 ? edit.editCount - 1 : edit.insertIndex - 1;
+    actionRows_->AddAt(NewActionRow(), at);
+    FillActionRow(at);
+    if (at > 0)
+        FillActionRow(at - 1);
+    for (int row = at + 1; row < edit.editCount; ++row)
+        SetRowNumber(row);
+    SelectNewestAction();
+}
+
+void MacroPageUI::SetRowNumber(int row) {
+    if (auto* item = dynamic_cast<dui::CContainerUI*>(actionRows_->GetItemAt(row))) {
+        if (dui::CControlUI* num = item->FindSubControl(QStringLiteral("num")))
+            num->SetText(QString::number(row + 1));
     }
 }
 
@@ -278,12 +309,8 @@ void MacroPageUI::DeleteAction() {
     } else if (s == edit.editCount) {
         SelectActionRow(edit.editCount - 1);
     } else {
-        for (int row = s; row < edit.editCount; ++row) {
-            if (auto* item = dynamic_cast<dui::CContainerUI*>(actionRows_->GetItemAt(row))) {
-                if (dui::CControlUI* num = item->FindSubControl(QStringLiteral("num")))
-                    num->SetText(QString::number(row + 1));
-            }
-        }
+        for (int row = s; row < edit.editCount; ++row)
+            SetRowNumber(row);
         SelectActionRow(s);
     }
     ShowSaveBar(true);

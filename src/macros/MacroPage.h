@@ -121,7 +121,12 @@ private:
     void SaveLibrary() const;
 
     // Rows of the action list.
+    dui::CControlUI* NewActionRow();
     void FillActionRow(int row);
+    void SetRowNumber(int row);
+    // After one step was inserted: its row added, the rows after it renumbered, selected.
+    void ShowInsertedAction();
+    void SelectNewestAction();
     void RedrawSwappedRows(int a, int b);
     void SelectActionRow(int row);
     void ShowActionDetail(const MacroActionXy& action);

@@ -80,7 +80,7 @@ void MacroPageUI::RecordInputEvent(win::WPARAM message, win::LPARAM flag) {
     if (outcome.stopped)
         StopRecording();
     if (outcome.recorded)
-        RebuildActionList();
+        ShowInsertedAction();
 }
 
 } // namespace velqor

@@ -134,6 +134,16 @@ TEST_F(MacroRecordingTest, ARecordingGoesInAfterTheSelectedStepWithTheDefaultDel
                                                   {0x05, ACTION_PRESS, 9}}));
     EXPECT_EQ(page.edit.editActions[1].randomDelay, 12);
     EXPECT_EQ(page.edit.selectedAction, 2) << "the newest recorded step";
+    // Rows added one by one show what a whole rebuild would.
+    ASSERT_EQ(ActionRows(), 5);
+    const QStringList keys{"A", "F5", "F5", "A", "B"};
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(RowText(row, "num"), QString::number(row + 1));
+        EXPECT_EQ(RowText(row, "keys"), keys[row]);
+    }
+    EXPECT_EQ(RowText(1, "delay"), "0.033 " + Text("second_text"));
+    EXPECT_EQ(RowText(1, "randdelay"), "12 MS");
+    EXPECT_EQ(Get<dui::CListUI>(Name("list_macro_action"))->GetCurSel(), 2);
 }
 
 } // namespace
