@@ -3,7 +3,6 @@
 
 #include "macros/MacroNameDialog.h"
 #include "macros/MacroPage.h"
-#include "platform/dui/DialogBuilder.h"
 #include "platform/dui/List.h"
 #include "platform/dui/ResourceManager.h"
 #include "ui/controls/ListView.h"
@@ -50,17 +49,22 @@ MacroEntry& MacroPageUI::AppendRecord(const QString& directory, const QString& n
     return *macroList->back();
 }
 
+void MacroPageUI::ChooseNewDirectory(const QString& name) {
+    directoryNames << name;
+    AddDirectoryComboItem(name);
+    const int last = static_cast<int>(directoryNames.size()) - 1;
+    if (directoryCombo_)
+        directoryCombo_->SelectItem(last, false, false);
+    ChooseDirectory(last);
+}
+
 void MacroPageUI::AddMacroListItem(const QString& name, int row) {
     if (!macroRows_)
         return;
-    dui::CDialogBuilder builder;
-    auto* item = dynamic_cast<CListItemUI*>(
-        builder.Create(QStringLiteral("MacroListItemLayout.xml"), {}, nullptr, m_pManager));
+    CListItemUI* item =
+        CreateNamedListItem(m_pManager, name, macroItemPrefix_ + QString::number(row));
     if (!item)
         return;
-    item->SetItemName(name);
-    item->RenameTabControl(macroItemPrefix_ + QString::number(row), QStringLiteral("edit_btn"));
-    item->SetResourceText(false);
     item->SetToolTip(name);
     macroRows_->Add(item);
 }
@@ -70,12 +74,7 @@ void MacroPageUI::AddMacroDirectory() {
         return;
     const QString directory = DefaultDirectoryName();
     AppendRecord(directory, QString(), true);
-    directoryNames << directory;
-    AddDirectoryComboItem(directory);
-    const int last = static_cast<int>(directoryNames.size()) - 1;
-    if (directoryCombo_)
-        directoryCombo_->SelectItem(last, false, false);
-    ChooseDirectory(last);
+    ChooseNewDirectory(directory);
     const QString name = FirstMacroName();
     AppendRecord(directory, name, false).LoopCount() = 1;
     listedMacros.push_back(static_cast<int>(macroList->size()) - 1);
@@ -166,14 +165,9 @@ void MacroPageUI::AddMacro() {
     }
     const QString directory = DefaultDirectoryName();
     AppendRecord(directory, QString(), true);
-    directoryNames << directory;
-    AddDirectoryComboItem(directory);
     AppendRecord(directory, FirstMacroName(), false);
     SaveLibrary();
-    const int last = static_cast<int>(directoryNames.size()) - 1;
-    if (directoryCombo_)
-        directoryCombo_->SelectItem(last, false, false);
-    ChooseDirectory(last);
+    ChooseNewDirectory(directory);
     OpenMacroRow(0);
     PostLibraryChange(page_message::WM_MACRO_LIST_CHANGED);
 }

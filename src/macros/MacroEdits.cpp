@@ -127,10 +127,7 @@ std::uint16_t MacroPageUI::ReadDefaultDelay() {
 }
 
 void MacroPageUI::StartActionKeyCapture() {
-    if (captureFlags) {
-        std::memset(captureFlags->bytes, 0, sizeof captureFlags->bytes);
-        captureFlags->bytes[3 * Model().displayIndex + 2] = 1;
-    }
+    ClaimCaptureByte(kActionKeyByte);
     if (!hookTable)
         return;
     if (hookTable->installhook)
@@ -143,8 +140,19 @@ void MacroPageUI::StartActionKeyCapture() {
 
 void MacroPageUI::StopActionKeyCapture() {
     // The byte goes with the focus, so that no later key lands in this edit.
+    ReleaseHooks(kActionKeyByte);
+}
+
+void MacroPageUI::ClaimCaptureByte(int byte) {
+    if (!captureFlags)
+        return;
+    std::memset(captureFlags->bytes, 0, sizeof captureFlags->bytes);
+    captureFlags->bytes[3 * Model().displayIndex + byte] = 1;
+}
+
+void MacroPageUI::ReleaseHooks(int byte) {
     if (captureFlags)
-        captureFlags->bytes[3 * Model().displayIndex + 2] = 0;
+        captureFlags->bytes[3 * Model().displayIndex + byte] = 0;
     if (!hookTable)
         return;
     if (hookTable->removehook)

@@ -48,13 +48,7 @@ void MacroPageUI::ImportMacro() {
             row);
         OpenMacroRow(row);
     } else {
-        const QString name = QString::fromStdU16String(imported->directory);
-        directoryNames << name;
-        AddDirectoryComboItem(name);
-        const int last = static_cast<int>(directoryNames.size()) - 1;
-        if (directoryCombo_)
-            directoryCombo_->SelectItem(last, false, false);
-        ChooseDirectory(last);
+        ChooseNewDirectory(QString::fromStdU16String(imported->directory));
         OpenMacroRow(0);
     }
     PostLibraryChange(page_message::WM_MACRO_LIST_CHANGED);
@@ -79,13 +73,7 @@ void MacroPageUI::ImportMacroDirectory() {
         ImportMacroDirectoryFile(Model(), dataFolder, *macroList, PathOf(file));
     if (!imported)
         return;
-    const QString name = QString::fromStdU16String(imported->directory);
-    directoryNames << name;
-    AddDirectoryComboItem(name);
-    const int last = static_cast<int>(directoryNames.size()) - 1;
-    if (directoryCombo_)
-        directoryCombo_->SelectItem(last, false, false);
-    ChooseDirectory(last);
+    ChooseNewDirectory(QString::fromStdU16String(imported->directory));
     PostLibraryChange(page_message::WM_MACRO_LIST_CHANGED);
 }
 

@@ -35,6 +35,9 @@ class CTabLayoutUI;
 } // namespace dui
 
 inline constexpr int kMacroActionLimit = static_cast<int>(kMacroActionCount);
+// The page's bytes in CaptureFlags, after the button page's key capture.
+inline constexpr int kRecordingByte = 1;
+inline constexpr int kActionKeyByte = 2;
 // The control timer that scrolls an inserted action into view.
 inline constexpr unsigned TIMER_MACRO_SCROLL = 6;
 
@@ -144,11 +147,17 @@ private:
     void CommitDefaultDelay();
     void StartActionKeyCapture();
     void StopActionKeyCapture();
+    // The page's byte (of its three in CaptureFlags) set after all 60 were cleared.
+    void ClaimCaptureByte(int byte);
+    // The byte cleared and both hooks removed.
+    void ReleaseHooks(int byte);
     std::uint16_t ReadDefaultDelay();
 
     // Directories and macros.
     QString DefaultDirectoryName() const;
     MacroEntry& AppendRecord(const QString& directory, const QString& name, bool isDirectory);
+    // A new last directory into the combo and the names, chosen.
+    void ChooseNewDirectory(const QString& name);
     void RemoveDirectoryItem(int index);
     void RenumberMacroRows(int from);
 

@@ -5,8 +5,6 @@
 #include "platform/dui/Button.h"
 #include "ui/popups/PopupWindow.h"
 
-#include <cstring>
-
 namespace velqor {
 
 namespace {
@@ -35,10 +33,7 @@ void MacroPageUI::OnRecordBoxClick() {
 void MacroPageUI::StartRecording() {
     SetTextKey(recordBox_, QStringLiteral("stop_recording_text"));
     defaultDelay = ReadDefaultDelay();
-    if (captureFlags) {
-        std::memset(captureFlags->bytes, 0, sizeof captureFlags->bytes);
-        captureFlags->bytes[3 * Model().displayIndex + 1] = 1;
-    }
+    ClaimCaptureByte(kRecordingByte);
     if (HooksLoaded(hookTable)) {
         hookTable->installhook(mainWindow);
         hookTable->installmousehook(mainWindow);
@@ -55,20 +50,7 @@ void MacroPageUI::StopRecording() {
     SetTextKey(recordBox_, QStringLiteral("start_recording_text"));
     if (recordBox_)
         recordBox_->SetCheck(false);
-    if (captureFlags)
-        captureFlags->bytes[3 * Model().displayIndex + 1] = 0;
-    if (hookTable) {
-        if (hookTable->removehook)
-            hookTable->removehook();
-        if (hookTable->removemousehook)
-            hookTable->removemousehook();
-        if (hookTable->enablemousehook)
-            hookTable->enablemousehook(0);
-        if (hookTable->enablehook)
-            hookTable->enablehook(0);
-        if (hookTable->mousewheelenable)
-            hookTable->mousewheelenable(0);
-    }
+    ReleaseHooks(kRecordingByte);
     // The recorded steps are unsaved edits of the open macro.
     ShowSaveBar(true);
 }
