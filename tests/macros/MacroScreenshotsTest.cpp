@@ -8,7 +8,7 @@ QString Shot(const QString& name) {
 }
 
 // The macro page as a user sees it, for review: model 9 with a long macro open, model 11 with
-// its random delays, in English and in German.
+// its random delays and an unsaved edit, in English, German and Russian.
 TEST_F(MacroPageTest, Screenshots) {
     for (const QLocale& locale :
          {QLocale(QLocale::English, QLocale::UnitedStates),
@@ -28,6 +28,9 @@ TEST_F(MacroPageTest, Screenshots) {
             OpenMacroPage(n);
             OpenMacro(0, 0);
             ClickRow(Name("list_macro_action"), 4);
+            // Model 11 with an unsaved edit: the bar with Save and Cancel.
+            if (n == 11)
+                ASSERT_TRUE(Click(Name("btn_move_up")));
             ASSERT_TRUE(dui::driver::GrabToPng(
                 *window, Shot(QStringLiteral("macro_page_%1_%2")
                                   .arg(n)
