@@ -9,6 +9,8 @@
 #include "platform/dui/List.h"
 
 #include <QFile>
+#include <QKeyEvent>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,14 @@ protected:
         EXPECT_TRUE(dui::driver::Click(Manager(), name));
         if (rows->GetItemAt(row) == item)
             item->SetName(old);
+    }
+    // A key as the desktop delivers it: to the main window's native window, where the hooks
+    // see it.
+    void NativeKey(int key, bool press, bool autoRepeat = false) {
+        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier,
+                        QString(), autoRepeat);
+        QCoreApplication::sendEvent(window->GetWidget()->windowHandle(), &event);
+        QCoreApplication::processEvents();
     }
     // Types into an edit and leaves it (the focus goes to the action list).
     void TypeAndLeave(const char* edit, const QString& text) {

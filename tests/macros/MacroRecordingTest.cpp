@@ -2,7 +2,6 @@
 #include "platform/dui/Button.h"
 #include "platform/hook/HookMessages.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -24,12 +23,6 @@ void PrintTo(const RecordedStep& s, std::ostream* os) {
 class MacroRecordingTest : public MacroPageTest {
 protected:
     QWindow& NativeWindow() { return *window->GetWidget()->windowHandle(); }
-    void Key(int key, bool press, bool autoRepeat = false) {
-        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier,
-                        QString(), autoRepeat);
-        QCoreApplication::sendEvent(&NativeWindow(), &event);
-        QCoreApplication::processEvents();
-    }
     // A button pressed or released over free space of the page, where a click does nothing.
     void Button(Qt::MouseButton button, bool press) {
         dui::driver::Layout(Manager());
@@ -64,12 +57,12 @@ TEST_F(MacroRecordingTest, KeysAndButtonsAreRecordedWithTheirMeasuredGaps) {
     ASSERT_TRUE(dui::driver::Hover(Manager(), Name("btn_move")));
 
     Advance(500); // before the first event: stored nowhere
-    Key(Qt::Key_A, true);
+    NativeKey(Qt::Key_A, true);
     Advance(120);
-    Key(Qt::Key_A, true, true);         // the held key repeats
+    NativeKey(Qt::Key_A, true, true);   // the held key repeats
     Post(hook::WM_HOOK_INPUT, 0x41, 0); // and a repeat that no filter dropped
     Advance(30);
-    Key(Qt::Key_A, false);
+    NativeKey(Qt::Key_A, false);
     Advance(250);
     Button(Qt::LeftButton, true);
     Advance(40);
@@ -100,7 +93,7 @@ TEST_F(MacroRecordingTest, KeysAndButtonsAreRecordedWithTheirMeasuredGaps) {
     // Unsaved until Save.
     EXPECT_TRUE(SaveBarShown());
     EXPECT_EQ(page.openMacro->ActionCount(), 0);
-    Key(Qt::Key_B, true);
+    NativeKey(Qt::Key_B, true);
     EXPECT_EQ(page.edit.editCount, 7) << "nothing is recorded after the stop";
     ASSERT_TRUE(Click(Name("btn_save_macro")));
     EXPECT_EQ(page.openMacro->ActionCount(), 7);
@@ -109,9 +102,8 @@ TEST_F(MacroRecordingTest, KeysAndButtonsAreRecordedWithTheirMeasuredGaps) {
 TEST_F(MacroRecordingTest, ARecordingGoesInAfterTheSelectedStepWithTheDefaultDelay) {
     model = 11;
     StoreDirectory(u"D", {{u"M",
-                           {MacroPageTest::Key(0x04, ACTION_PRESS, 7),
-                            MacroPageTest::Key(0x04, ACTION_RELEASE, 8),
-                            MacroPageTest::Key(0x05, ACTION_PRESS, 9)}}});
+                           {Key(0x04, ACTION_PRESS, 7), Key(0x04, ACTION_RELEASE, 8),
+                            Key(0x05, ACTION_PRESS, 9)}}});
     MacroPageUI& page = OpenMacroPage(11);
     // The record box stays unticked while no macro is open.
     ASSERT_TRUE(Click(Name("check_record")));
@@ -123,9 +115,9 @@ TEST_F(MacroRecordingTest, ARecordingGoesInAfterTheSelectedStepWithTheDefaultDel
     TypeAndLeave("default_delay_edit", "33");
     TypeAndLeave("default_randdelay_edit", "12");
     ASSERT_TRUE(Click(Name("check_record")));
-    Key(Qt::Key_F5, true);
+    NativeKey(Qt::Key_F5, true);
     Advance(900);
-    Key(Qt::Key_F5, false);
+    NativeKey(Qt::Key_F5, false);
     ASSERT_TRUE(Click(Name("check_record")));
     EXPECT_EQ(Steps(), (std::vector<RecordedStep>{{0x04, ACTION_PRESS, 7},
                                                   {0x3E, ACTION_PRESS, 33},
