@@ -243,11 +243,11 @@ void MacroPageUI::ShowSaveBar(bool shown) {
 }
 
 void MacroPageUI::OpenMenu(const QString& skin, bool resize) {
-    popupMenu_.reset();
-    popupMenu_ = std::make_unique<dui::CMenuWnd>();
-    popupMenu_->Init(nullptr, skin, QCursor::pos(), m_pManager);
+    popupMenu.reset();
+    popupMenu = std::make_unique<dui::CMenuWnd>();
+    popupMenu->Init(nullptr, skin, QCursor::pos(), m_pManager);
     if (resize)
-        popupMenu_->ResizeMenu();
+        popupMenu->ResizeMenu();
 }
 
 void MacroPageUI::PostLibraryChange(int offset) const {

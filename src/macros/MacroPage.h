@@ -103,6 +103,8 @@ public:
     MacroWorkingCopy edit;
     std::uint16_t defaultDelay = 10;
     std::uint8_t randomDelayDefault = 0;
+    // The last popup menu the page opened; one at a time.
+    std::unique_ptr<dui::CMenuWnd> popupMenu;
 
 protected:
     void FindControls() override;
@@ -199,7 +201,6 @@ private:
     MacroRecorder recorder_;
     QString macroItemPrefix_;
     QString actionRowSkin_;
-    std::unique_ptr<dui::CMenuWnd> popupMenu_;
 };
 
 } // namespace velqor

@@ -206,6 +206,39 @@ TEST_F(MacroLibraryPageTest, RenamesKeepNamesUniqueInTheirScope) {
     EXPECT_EQ(reread[1]->Name(), u"Spin");
 }
 
+// The folder menu and the selected row's menu open from their buttons and reach the page.
+TEST_F(MacroLibraryPageTest, TheTwoMenusOpenAndTheirItemsAct) {
+    model = 9;
+    StoreDirectory(u"FPS", {{u"Combo", {}}, {u"Heal", {}}});
+    OpenMacroPage(9);
+    OpenMacro(0, 1);
+    const auto menuWith = [this](const char* item) -> dui::CPaintManagerUI* {
+        dui::CMenuWnd* menu = Macros().popupMenu.get();
+        if (!menu || !menu->GetPaintManager()->FindControl(Name(item)))
+            return nullptr;
+        dui::driver::Layout(*menu->GetPaintManager());
+        return menu->GetPaintManager();
+    };
+    for (int twice = 0; twice < 2; ++twice) {
+        ASSERT_TRUE(Click(Name("btn_macro_dir_menu")));
+        ASSERT_NE(menuWith("macro_dir_export"), nullptr);
+    }
+    RunSteps(EnterName("Shooters"));
+    ASSERT_TRUE(dui::driver::Click(*menuWith("macro_dir_rename"), Name("macro_dir_rename")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Macros().directoryNames, QStringList{"Shooters"});
+
+    // The edit button sits on the selected row only.
+    ASSERT_TRUE(Click(QStringLiteral("ms_9_btn_macro_item_1")));
+    QCoreApplication::processEvents();
+    dui::CPaintManagerUI* menu = menuWith("macro_delete");
+    ASSERT_NE(menu, nullptr);
+    RunSteps({Press("btn_ok", "warning")});
+    ASSERT_TRUE(dui::driver::Click(*menu, Name("macro_delete")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MacroRows(), QStringList{"Combo"});
+}
+
 TEST_F(MacroLibraryPageTest, ButtonsFollowADeletedOrRenamedMacroInTheProfile) {
     model = 9;
     StoreDirectory(u"FPS", {{u"Combo", {Key(0x04, ACTION_PRESS, 5)}}, {u"Heal", {}}});
