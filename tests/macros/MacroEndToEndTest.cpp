@@ -27,6 +27,12 @@ protected:
     emulator::ScopedBackend scopedBackend{backend};
     std::unique_ptr<emulator::EmulatedCableMouse> mouse;
 
+    // The window goes before the mouse, so that its removal reaches no window.
+    ~MacroEndToEndTest() override {
+        window.reset();
+        QCoreApplication::processEvents();
+    }
+
     // Moves virtual time on until the device thread has sent what it was asked to.
     void Settle() {
         for (int i = 0; i < 60; ++i)
