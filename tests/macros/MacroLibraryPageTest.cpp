@@ -31,15 +31,22 @@ protected:
         const MacroEntry* open = Macros().openMacro;
         return open ? QString::fromStdU16String(std::u16string(open->Name())) : QString();
     }
-    // "pro.data" of one profile whose slot 3 is bound to the macro.
-    void StoreBoundProfile(const char16_t* directory, const char16_t* name) {
+    struct Bound {
+        std::size_t slot;
+        const char16_t* directory;
+        const char16_t* name;
+    };
+    // "pro.data" of one profile whose slots are bound to the macros.
+    void StoreBoundProfile(const std::vector<Bound>& bindings) {
         ProfileList profiles;
         ProfileFileHeader header(Descriptor());
         ProfileRecord& record = CreateDefaultProfile(Descriptor(), profiles, u"Profile");
         record.Visit([&](auto& p) {
-            p.keys[3].functionCode = FN_MACRO;
-            SetText(p.keys[3].macroDirectory, directory);
-            SetText(p.keys[3].macroName, name);
+            for (const Bound& b : bindings) {
+                p.keys[b.slot].functionCode = FN_MACRO;
+                SetText(p.keys[b.slot].macroDirectory, b.directory);
+                SetText(p.keys[b.slot].macroName, b.name);
+            }
         });
         ASSERT_TRUE(SaveProfileData(Descriptor(), DataFolder(), profiles, header));
     }
@@ -242,27 +249,41 @@ TEST_F(MacroLibraryPageTest, TheTwoMenusOpenAndTheirItemsAct) {
 TEST_F(MacroLibraryPageTest, ButtonsFollowADeletedOrRenamedMacroInTheProfile) {
     model = 9;
     StoreDirectory(u"FPS", {{u"Combo", {Key(0x04, ACTION_PRESS, 5)}}, {u"Heal", {}}});
-    StoreBoundProfile(u"fps", u"HEAL");
+    StoreBoundProfile({{3, u"fps", u"HEAL"}, {5, u"FPS", u"Combo"}});
     OpenMacroPage(9);
     EXPECT_EQ(SlotCode(3), FN_MACRO);
+    EXPECT_EQ(SlotCode(5), FN_MACRO);
+    const auto steps = [this](std::size_t slot) {
+        return Page().ProfileCopy(0)->Visit(
+            [slot](const auto& p) { return p.keys[slot].actionCount; });
+    };
 
-    // Editing the bound macro carries its steps into the button.
-    EXPECT_EQ(Page().ProfileCopy(0)->Visit([](const auto& p) { return p.keys[3].actionCount; }), 0);
+    // Editing a bound macro carries its steps into the button.
+    EXPECT_EQ(steps(3), 0);
     OpenMacro(0, 1);
     ASSERT_TRUE(Click(Name("btn_move")));
     ASSERT_TRUE(Click(Name("btn_save_macro")));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Page().ProfileCopy(0)->Visit([](const auto& p) { return p.keys[3].actionCount; }), 1);
+    EXPECT_EQ(steps(3), 1);
 
-    // Deleting it gives the slot its default, in "pro.data" too.
+    // A new name unbinds: the slot gets its default.
+    RunSteps(EnterName("Cure"));
+    Menu("macro_rename");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SlotCode(3), Descriptor().defaults.keyFunctions[3]);
+    EXPECT_EQ(SlotCode(5), FN_MACRO);
+
+    // So does a deletion, in "pro.data" too; the index of a later macro follows.
+    OpenMacro(0, 0);
     RunSteps({Press("btn_ok", "warning")});
     Menu("macro_delete");
     QCoreApplication::processEvents();
-    EXPECT_EQ(Records(), (std::vector<std::u16string>{u"FPS/", u"FPS/Combo"}));
-    EXPECT_EQ(SlotCode(3), Descriptor().defaults.keyFunctions[3]);
-    EXPECT_EQ(Page().ProfileCopy(0)->Visit([](const auto& p) { return p.keys[3].macroIndex; }), -1);
+    EXPECT_EQ(Records(), (std::vector<std::u16string>{u"FPS/", u"FPS/Cure"}));
+    EXPECT_EQ(SlotCode(5), Descriptor().defaults.keyFunctions[5]);
+    EXPECT_EQ(Page().ProfileCopy(0)->Visit([](const auto& p) { return p.keys[5].macroIndex; }), -1);
     Restart();
     EXPECT_EQ(SlotCode(3), Descriptor().defaults.keyFunctions[3]);
+    EXPECT_EQ(SlotCode(5), Descriptor().defaults.keyFunctions[5]);
 }
 
 TEST_F(MacroLibraryPageTest, ExchangeFilesRoundTripThroughThePage) {
