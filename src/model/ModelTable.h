@@ -102,9 +102,9 @@ enum class KeyParameterControls : std::uint8_t {
 // How the button page's macro colour button follows the left-click macro box.
 enum class MacroColourButton : std::uint8_t {
     None,
-    AsSkinMakesIt,  // never shown or hidden by the page
-    WithLeftMacro,  // shown while the box is checked
-    AlwaysHidden,   // hidden whenever the macro tab is set up
+    AsSkinMakesIt, // never shown or hidden by the page
+    WithLeftMacro, // shown while the box is checked
+    AlwaysHidden,  // hidden whenever the macro tab is set up
 };
 
 // What the button page's own writers use where the models differ.
@@ -129,6 +129,9 @@ struct MacroLimits {
     std::uint16_t recordedDelayCap; // recorded delays are capped here
     std::uint8_t randomDelayMax;    // model 11's typed random range; 0 elsewhere
     std::uint8_t pagesPerSlot;      // macro pages each slot owns
+    // The macro editor's delay edits are bounded while typing, corrected when committed and
+    // committed by Enter as well.
+    bool correctsDelayEdits;
 };
 
 // How CMD_DPI fills its sensor bytes 3, 4, 6 and 7.
@@ -328,7 +331,7 @@ constexpr ModelDescriptor Describe(const Row& row) {
     d.keyPage.sendsKeyParameters = n >= 6;
     d.keyPage.labelsShowParameters = In(n, {6, 7, 8, 9, 11});
     d.keyPage.easyAimTableParameter = (n <= 5 || xy) ? 3 : 7;
-    d.keyPage.parameterControls = xy                        ? KeyParameterControls::BothSliders
+    d.keyPage.parameterControls = xy                    ? KeyParameterControls::BothSliders
                                   : In(n, {6, 7, 8, 9}) ? KeyParameterControls::FireEdit
                                                         : KeyParameterControls::None;
     d.keyPage.hasKeyVibration = In(n, {2, 11});
@@ -342,6 +345,7 @@ constexpr ModelDescriptor Describe(const Row& row) {
     d.macroLimits.recordedDelayCap = longDelays ? 60000 : 50000;
     d.macroLimits.randomDelayMax = xy ? 120 : 0;
     d.macroLimits.pagesPerSlot = xy ? 10 : 5;
+    d.macroLimits.correctsDelayEdits = longDelays;
     d.restoreLightReserved = In(n, {1, 3, 4}) ? 0 : 3;
 
     d.packetFormat.sensorBytes = n == 10                ? DpiSensorBytes::LiftOnly

@@ -81,6 +81,10 @@ void PageHost::Init() {
         keysPage_->hookTable = hookTable;
         keysPage_->captureFlags = captureFlags;
     }
+    if (macroPage_) {
+        macroPage_->hookTable = hookTable;
+        macroPage_->captureFlags = captureFlags;
+    }
 }
 
 void PageHost::BuildSkin() {
@@ -290,17 +294,21 @@ void PageHost::OnSelectChanged(dui::TNotifyUI& msg) {
             btnRestorePage_->SetVisible(false);
         return;
     }
-    const dui::CControlUI* saveBar = Find(QStringLiteral("ver_save_macro"));
-    if (saveBar && saveBar->IsVisible()) {
-        ShowMsgWnd(mainWindow, QStringLiteral("save_macro_text"));
-        if (auto* macroOption = dynamic_cast<dui::COptionUI*>(tabOptions_[kMacroTab]))
-            macroOption->Selected(true, false);
+    if (macroPage_ && macroPage_->HasUnsavedEdits()) {
+        WarnUnsavedMacro();
         return;
     }
     if (tab_)
         tab_->SelectItem(index);
     if (btnRestorePage_)
         btnRestorePage_->SetVisible(true);
+}
+
+void PageHost::WarnUnsavedMacro() {
+    // Whatever the answer, the macro tab stays until the edits are saved or cancelled.
+    ShowMsgWnd(mainWindow, QStringLiteral("save_macro_text"));
+    if (auto* macroOption = dynamic_cast<dui::COptionUI*>(tabOptions_[kMacroTab]))
+        macroOption->Selected(true, false);
 }
 
 void PageHost::OnItemSelect(dui::TNotifyUI& msg) {
@@ -393,12 +401,17 @@ void PageHost::OnMenuCommand(const QString& name) {
         RenameProfile();
 }
 
-void PageHost::OnHookInput(win::WPARAM wParam, win::LPARAM) {
+void PageHost::OnHookInput(win::WPARAM wParam, win::LPARAM lParam) {
     if (!captureFlags)
         return;
+    // The page's three bytes: key capture of the button page, recording, the action-key edit.
     const std::uint8_t* bytes = &captureFlags->bytes[3 * model_.displayIndex];
     if (bytes[0] == 1 && keysPage_)
         keysPage_->CaptureKey(static_cast<std::int32_t>(wParam));
+    else if (bytes[1] == 1 && macroPage_)
+        macroPage_->RecordInputEvent(wParam, lParam);
+    else if (bytes[2] == 1 && macroPage_)
+        macroPage_->CaptureActionKey(static_cast<std::int32_t>(wParam));
 }
 
 void PageHost::RefreshSubPages() {

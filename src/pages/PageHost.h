@@ -95,6 +95,8 @@ public:
     void ResetCurrentProfile();
     // Writes the macro open in the macro sub-page to a "*.macro" file.
     void ExportMacro();
+    // Instead of leaving the macro tab with unsaved macro edits: a warning, and the tab stays.
+    void WarnUnsavedMacro();
     int CurrentIndex();
     int ProfileCount();
     // A copy of a profile, for those who look at the list from outside.

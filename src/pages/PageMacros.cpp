@@ -15,6 +15,7 @@ void PageHost::HandMacrosToSubPages() {
     if (!macroPage_)
         return;
     macroPage_->macroList = &macros_;
+    macroPage_->dataFolder = dataFolder_;
     macroPage_->ClearDirectories();
     for (const std::u16string& name : MacroDirectoryNames(macros_)) {
         const QString text = RecordText(name);

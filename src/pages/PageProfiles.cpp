@@ -7,7 +7,6 @@
 #include "model/Text.h"
 #include "pages/PageHost.h"
 #include "pages/ProfileNameDialog.h"
-#include "platform/dui/DialogBuilder.h"
 #include "ui/controls/ListView.h"
 #include "ui/popups/FileDialogs.h"
 #include "ui/popups/MsgWnd.h"
@@ -59,15 +58,8 @@ QString PageHost::AskName(const QString& titleKey) {
 void PageHost::AddProfileListItem(const QString& name, int index) {
     if (!listProfile_)
         return;
-    dui::CDialogBuilder builder;
-    auto* row = dynamic_cast<CListItemUI*>(
-        builder.Create(QStringLiteral("MacroListItemLayout.xml"), {}, nullptr, paintManager));
-    if (!row)
-        return;
-    row->SetItemName(name);
-    row->RenameTabControl(RowName(index), QStringLiteral("edit_btn"));
-    row->SetResourceText(false);
-    listProfile_->Add(row);
+    if (CListItemUI* row = CreateNamedListItem(paintManager, name, RowName(index)))
+        listProfile_->Add(row);
 }
 
 void PageHost::AppendProfile(std::unique_ptr<ProfileRecord> record) {

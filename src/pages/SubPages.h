@@ -2,12 +2,11 @@
 
 // The settings, button and macro sub-pages of a device page, as the main window's skin makes
 // them from the tags "MS_<n>_DPI", "MS_<n>_Keys", "MS_<n>_Light", "MS_<n>_Performance",
-// "MS_<n>_Macro" and "MS_<n>_OLED". One class per kind serves every model (the button and
-// macro kind so far with what the device page uses of it); the named types
+// "MS_<n>_Macro" and "MS_<n>_OLED". One class per kind serves every model; the named types
 // CMS_<n>_DPIUI … only fix the kind and the model.
 
 #include "buttons/KeysPage.h"
-#include "model/MacroLibrary.h"
+#include "macros/MacroPage.h"
 #include "model/ModelTable.h"
 #include "model/ProfileRecord.h"
 #include "settings/DpiPage.h"
@@ -18,32 +17,9 @@
 #include "settings/WorkModePage.h"
 #include "settings/XyDpiPage.h"
 
-#include <QStringList>
 #include <type_traits>
 
 namespace velqor {
-
-// The macro sub-page as the device page uses it: its library, its directories, the macro it
-// has open and the operations of its menus. The macro editor builds on it and brings the
-// operations; until then no directory is selected and no macro open, and they do nothing.
-class MacroPageUI : public SubPageUI {
-public:
-    using SubPageUI::SubPageUI;
-
-    // Empties the directory combo, the macro list and the directory names.
-    virtual void ClearDirectories() { directoryNames.clear(); }
-    virtual void AddDirectoryComboItem(const QString& /*name*/) {}
-    virtual void DeleteMacro() {}
-    virtual void RenameMacro() {}
-    virtual void RenameMacroDirectory() {}
-    virtual void ExportMacroDirectory() {}
-    virtual void ImportMacroDirectory() {}
-
-    MacroLibrary* macroList = nullptr;
-    QStringList directoryNames; // one per directory record, in library order
-    // The library record whose steps the editor shows; null while none is open.
-    MacroEntry* openMacro = nullptr;
-};
 
 template <SubPageKind Kind>
 struct SubPageBase {

@@ -80,6 +80,17 @@ TEST_F(KeysPageTest, ShowsTheSlotsOfTheProfileAndOpensAPanelOnTheSlotsFunction) 
     EXPECT_EQ(Requests(REQ_KEY_MAP), 0u);
 }
 
+TEST_F(KeysPageTest, AClickOnTheSlotAreaAppliesAndClosesThePanel) {
+    OpenKeys(9);
+    ASSERT_TRUE(OpenSlot(6));
+    const std::size_t before = Requests(REQ_KEY_MAP);
+    // The dot beside slot 3 lets the click through to the free space of the slot column.
+    ASSERT_TRUE(Click(Name("mouse_normal_3")));
+    EXPECT_FALSE(Shown("hor_key_command"));
+    EXPECT_EQ(subPage->currentSlot, -1);
+    EXPECT_EQ(Requests(REQ_KEY_MAP), before + 1);
+}
+
 TEST_F(KeysPageTest, ChoosingARowStoresAFreshRecordLabelsTheSlotAndSendsTheMap) {
     OpenKeys(9);
     Key(5, [](auto& k) {

@@ -190,6 +190,8 @@ TEST(ModelTable, PerModelDefaultsAndLimits) {
         EXPECT_EQ(m.keyPage.repeatModeCount, r.repeatModes) << r.n;
         EXPECT_EQ(m.keyPage.easyAimTableParameter, r.easyAim) << r.n;
         EXPECT_EQ(m.macroLimits.typedDelayMax, r.typedDelayMax) << r.n;
+        // The long delays of models 9 and 10 go with edits that correct themselves.
+        EXPECT_EQ(m.macroLimits.correctsDelayEdits, r.typedDelayMax == 60000) << r.n;
         EXPECT_EQ(m.restoreLightReserved, r.restoreLightReserved) << r.n;
     }
     EXPECT_EQ(Model(11).macroLimits.pagesPerSlot, 10);

@@ -206,9 +206,10 @@ TEST_F(MacrosTest, TheMacroMenuExportsTheOpenMacroAndHandsTheRestToTheMacroPage)
     EXPECT_TRUE(lastRequest.filterName.isEmpty()) << "no dialog without an open macro";
     EXPECT_FALSE(QFile::exists(chosenFile));
 
-    // Until the macro editor opens one, the other items find nothing selected.
-    for (const char* item : {"macro_delete", "macro_rename", "macro_dir_rename", "macro_dir_export",
-                             "macro_dir_import"})
+    // With no directory chosen and no macro open, the other items that act on a selection do
+    // nothing.
+    for (const char* item :
+         {"macro_delete", "macro_rename", "macro_dir_rename", "macro_dir_export"})
         Menu(item);
     EXPECT_EQ(LibraryNames(), (std::vector<std::u16string>{u"FPS", u"Combo"}));
     EXPECT_TRUE(lastRequest.filterName.isEmpty());

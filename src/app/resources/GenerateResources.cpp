@@ -5,12 +5,12 @@
 // (n - 1), {tab} (n + 1, the model's page in the device tab), {name} (display name),
 // {accent} (the model's colour), {oled} (1 with an OLED screen, else 0), {xy} (1 with
 // separate X and Y DPI, else 0), {dpiunits} (the model's DPI maximum in units of 50). Lines
-// between "<!--@if oled-->" (or "xy", "fireedit", "keybuzz", "repeat4", "macrocolour") and
-// "<!--@endif-->" stay only for the models with that feature (an OLED page, X/Y DPI, and on the
-// button page the fire-interval edit, key vibration with the left-click macro's vibration, a
-// fourth repeat mode, the macro colour button); lines between "<!--@each slot-->" and
-// "<!--@end slot-->" are repeated for the nine program slots, {k} (1 … 9) their number, and those
-// between "<!--@each level-->" and
+// between "<!--@if oled-->" (or "xy", "fireedit", "keybuzz", "repeat4", "macrocolour",
+// "randdelay") and "<!--@endif-->" stay only for the models with that feature (an OLED page,
+// X/Y DPI, and on the button page the fire-interval edit, key vibration with the left-click
+// macro's vibration, a fourth repeat mode, the macro colour button, and on the macro page the
+// random-delay edits); lines between "<!--@each slot-->" and "<!--@end slot-->" are repeated for
+// the nine program slots, {k} (1 … 9) their number, and those between "<!--@each level-->" and
 // "<!--@end level-->" for the eight DPI levels, {i} (1 … 8) their number, and those between
 // "<!--@each preset-->" and "<!--@end preset-->" for the thirteen preset light colours, {p}.
 // Per model, the blocks "<!--@each rate-->" (the polling rates of the only or the normal
@@ -138,6 +138,8 @@ QString Substitute(QString text, const ModelDescriptor& model) {
                              model.keyPage.repeatModeCount == 4);
     text = KeepFeatureBlocks(std::move(text), QStringLiteral("macrocolour"),
                              model.keyPage.macroColourButton != velqor::MacroColourButton::None);
+    text = KeepFeatureBlocks(std::move(text), QStringLiteral("randdelay"),
+                             model.macroLimits.randomDelayMax != 0);
     text = KeepFeatureBlocks(std::move(text), QStringLiteral("hsrates"),
                              model.rateGroups.highSpeed != 0);
     text = KeepFeatureBlocks(std::move(text), QStringLiteral("workmodes"),

@@ -254,7 +254,23 @@ void CContainerUI::DoEvent(TEventUI& event) {
             return;
         }
     }
+    const bool released = event.Type == UIEVENT_BUTTONUP && m_bPushed &&
+                          m_rcItem.contains(event.ptMouse) && IsEnabled();
     CControlUI::DoEvent(event);
+    if (released)
+        NotifyClickOfArea();
+}
+
+void CContainerUI::NotifyClickOfArea() {
+    // A click on the free space of a container counts for the nearest container, itself or
+    // above, whose skin asks for clicks.
+    for (CControlUI* control = this; control; control = control->GetParent()) {
+        auto* container = dynamic_cast<CContainerUI*>(control);
+        if (container && container->m_bNotifyClick) {
+            container->Notify(DUI_MSGTYPE_CLICK);
+            return;
+        }
+    }
 }
 
 void CContainerUI::DoPaint(QPainter& painter, const QRect& dirty) {
@@ -293,7 +309,11 @@ void CContainerUI::DoPaint(QPainter& painter, const QRect& dirty) {
 }
 
 bool CContainerUI::ApplyAttribute(const QString& name, const QString& value) {
-    if (name == QLatin1String("inset")) {
+    if (name == QLatin1String("notify")) {
+        if (value != QLatin1String("click"))
+            return false;
+        m_bNotifyClick = true;
+    } else if (name == QLatin1String("inset")) {
         return AssignFour(value, m_rcInset);
     } else if (name == QLatin1String("childpadding")) {
         return AssignInt(value, m_iChildPadding);

@@ -2,7 +2,9 @@
 
 // Containers and layouts: CContainerUI (children fill its inner rectangle), the vertical and
 // horizontal layouts, and CTabLayoutUI (one visible page at a time). A container may scroll
-// vertically; it owns its children and deletes them.
+// vertically; it owns its children and deletes them. With notify="click" a container raises
+// "click" when pressed and released on its free space, or on the free space of a container
+// inside it that does not ask for clicks itself.
 
 #include "platform/dui/Control.h"
 
@@ -74,6 +76,7 @@ public:
 protected:
     QRect InnerRect() const;
     void PropagateVisibility();
+    void NotifyClickOfArea();
     // Places a child that floats at its position relative to this container.
     void PlaceFloat(CControlUI* child);
     // Lays out the children; returns the content height (for scrolling).
@@ -92,6 +95,7 @@ protected:
     bool m_draggingScroll = false;
     int m_dragOffset = 0;
     bool m_bMouseChildEnabled = true;
+    bool m_bNotifyClick = false;
     int m_childAlign = 0; // 0 start, 1 centre, 2 end (across the layout's direction)
 };
 

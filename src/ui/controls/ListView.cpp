@@ -101,6 +101,19 @@ bool CListViewUI::SelectRow(int row) {
     return true;
 }
 
+CListItemUI* CreateNamedListItem(dui::CPaintManagerUI* manager, const QString& name,
+                                 const QString& rowName) {
+    dui::CDialogBuilder builder;
+    auto* row = dynamic_cast<CListItemUI*>(
+        builder.Create(QStringLiteral("MacroListItemLayout.xml"), {}, nullptr, manager));
+    if (!row)
+        return nullptr;
+    row->SetItemName(name);
+    row->RenameTabControl(rowName, QStringLiteral("edit_btn"));
+    row->SetResourceText(false);
+    return row;
+}
+
 dui::CControlUI* CreateListItemUI() {
     return new CListItemUI;
 }

@@ -50,6 +50,11 @@ private:
     int selectedRow_ = -1;
 };
 
+// A row of "MacroListItemLayout.xml" showing the name, its edit button named rowName; null when
+// the skin cannot be built.
+CListItemUI* CreateNamedListItem(dui::CPaintManagerUI* manager, const QString& name,
+                                 const QString& rowName);
+
 dui::CControlUI* CreateListItemUI();
 dui::CControlUI* CreateListViewUI();
 

@@ -41,6 +41,45 @@ protected:
     CPaintManagerUI& pm = *window.GetPaintManager();
 };
 
+// A container that asks for clicks: its free space, and that of a plain container inside it,
+// raise "click" from it; its buttons keep their own, and a container that does not ask stays
+// silent.
+TEST(ContainerClicks, FreeSpaceClicksReachTheNearestContainerThatAsks) {
+    SkinWindow window(QStringLiteral(R"(
+<Window size="300,200">
+  <VerticalLayout inset="10,10,10,10" childpadding="10">
+    <HorizontalLayout name="area" height="80" notify="click" childpadding="10">
+      <VerticalLayout name="column" width="100">
+        <Button name="inner" text="B" height="30"/>
+        <Control name="gap" mouse="false"/>
+      </VerticalLayout>
+      <Control name="filler" mouse="false"/>
+    </HorizontalLayout>
+    <HorizontalLayout name="plain" height="40"/>
+  </VerticalLayout>
+</Window>)"));
+    window.Open(300, 200);
+    CPaintManagerUI& pm = *window.GetPaintManager();
+    driver::Layout(pm);
+    // Each click lands on the named control; the two without the mouse let it through to the
+    // container under them.
+    struct Case {
+        const char* clickedAt;
+        std::vector<Seen> seen;
+    };
+    const Case cases[] = {
+        {"filler", {{"click", "area", 0}}},
+        {"gap", {{"click", "area", 0}}},
+        {"inner", {{"click", "inner", 0}}},
+        {"plain", {}},
+    };
+    for (const Case& c : cases) {
+        window.seen.clear();
+        ASSERT_TRUE(driver::Click(pm, QLatin1String(c.clickedAt))) << c.clickedAt;
+        EXPECT_EQ(window.seen, c.seen) << c.clickedAt;
+    }
+}
+
 TEST_F(Notifications, ClickByNameReachesNotifyWithTypeAndSender) {
     ASSERT_TRUE(driver::Click(pm, "btn_ok"));
     EXPECT_EQ(window.seen, (std::vector<Seen>{{"click", "btn_ok", 0}}));
