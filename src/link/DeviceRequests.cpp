@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace velqor {
@@ -109,14 +110,17 @@ void RequestRunner::OnDeviceRequest(std::uint32_t id) {
 void RequestRunner::Apply() {
     std::optional<Snapshot> snapshot;
     ChangeFlags flags;
+    bool fullWrite = false;
     {
         const auto s = session_.Lock();
         snapshot = TakeSnapshot(*s);
         if (!snapshot) {
             return;
         }
-        flags = s->apply.fullWrite ? ChangeFlags::All()
-                                   : FindChangedSections(snapshot->record, s->lastWritten);
+        // Taken with the snapshot: whatever asks for a full write from now on asks anew.
+        fullWrite = std::exchange(s->apply.fullWrite, false);
+        flags = fullWrite ? ChangeFlags::All()
+                          : FindChangedSections(snapshot->record, s->lastWritten);
         s->changeFlags = flags;
         s->applyStep = 0;
     }
@@ -228,9 +232,10 @@ void RequestRunner::Apply() {
 
     const auto s = session_.Lock();
     if (delivered) {
-        s->apply.fullWrite = false;
         s->apply.appliedOnce = true;
-        s.RetakeLastWritten();
+        s.RetakeLastWritten(record);
+    } else if (fullWrite) {
+        s->apply.fullWrite = true;
     }
     if (oledSent) {
         CopyOledPixels(s->lastWritten, record);
@@ -293,7 +298,7 @@ void RequestRunner::SendRequestPackets(std::uint32_t id) {
     const auto s = session_.Lock();
     s.Save();
     if (delivered) {
-        s.RetakeLastWritten();
+        s.RetakeLastWritten(record);
     }
 }
 
