@@ -9,6 +9,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velqor::emulator {
@@ -28,6 +29,7 @@ struct FakeTransfer {
     std::string address;
     std::uint16_t handle;
     std::vector<std::uint8_t> bytes;
+    std::thread::id thread = std::this_thread::get_id(); // that made the transfer
 };
 
 class FakeGattPlatform final : public ble::GattPlatform {

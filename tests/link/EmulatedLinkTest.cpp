@@ -7,6 +7,9 @@
 #include "model/ProfileDefaults.h"
 #include "model/WindowMessages.h"
 
+#include <mutex>
+#include <optional>
+
 namespace velqor::test {
 namespace {
 
@@ -161,6 +164,45 @@ TEST_P(ChangesDuringApply, ReachTheMouse) {
     ProfileRecord written = Page(number).Session().Lock()->lastWritten;
     CopyOledPixels(written, current);
     EXPECT_EQ(written, current);
+}
+
+// The pause after one ordinary packet of model 9 on each link, in ms.
+constexpr std::int64_t kPacketPauseMs[] = {300, 500, 500, 100, 200};
+
+// Exit while the first apply runs with 20 requests queued behind it: the device thread ends once
+// the packet in flight has gone, the queued requests are dropped, and "pro.data" holds the last
+// edit they would have saved.
+TEST_P(EmulatedLinks, ExitDuringAnApplyEndsAfterThePacketInFlight) {
+    const auto [number, link] = GetParam();
+    StartHub(number, link);
+    std::mutex savedMutex;
+    std::optional<ProfileRecord> saved;
+    std::int64_t savedAtMs = 0;
+    Page(number).Session().SetSaveFunction([&](const SessionState& state) {
+        std::lock_guard lock(savedMutex);
+        saved = *state.Current();
+        savedAtMs = clock.Now();
+    });
+    for (int ms = 0; window.MessagesOf(WM_APPLY_PROGRESS).empty(); ms += 10) {
+        ASSERT_LT(ms, 30000) << "no apply";
+        window.RunFor(10);
+    }
+    constexpr int kQueued = 20;
+    for (int edit = 1; edit <= kQueued; ++edit) {
+        SetDpi(*Page(number).Session().Lock()->Current(), 1000 + 100 * edit);
+        Page(number).PostRequest(REQ_DPI);
+    }
+    window.Pump();
+
+    const std::int64_t start = clock.Now();
+    Page(number).RequestStop();
+    window.RunFor(kPacketPauseMs[link] + 500);
+    emulator::ShutDownOnVirtualTime(Page(number), clock);
+    Page(number).Session().SetSaveFunction(nullptr);
+    std::lock_guard lock(savedMutex);
+    ASSERT_TRUE(saved.has_value());
+    saved->Visit([](const auto& p) { EXPECT_EQ(p.dpiLevels[0], 1000 + 100 * kQueued); });
+    EXPECT_LT(savedAtMs - start, kPacketPauseMs[link] + 500);
 }
 
 std::string CaseName(const testing::TestParamInfo<std::tuple<int, LinkKind>>& info) {

@@ -229,7 +229,10 @@ void CMainWnd::FindControls() {
 }
 
 void CMainWnd::StopBackgroundWork() {
-    // The device threads and receiver monitors stop here, before any window goes.
+    // The device threads and receiver monitors stop here, before any window goes. Every device
+    // thread is asked at once, so that their packets in flight end together.
+    for (PageHost* page : pages_)
+        page->RequestStop();
     deviceChanges_.reset();
     if (monitors_)
         monitors_->Shutdown();
