@@ -31,7 +31,7 @@ DeviceLink::DeviceLink(const ModelDescriptor& model, LinkHost& host,
     , observer_(&NoObserver())
     , session_(model, std::move(save))
     , sender_(model, session_, host, driver_)
-    , runner_(model, session_, sender_, host)
+    , runner_(model, session_, sender_, host, [this] { SubscribeBle(); })
     , thread_(model, session_, runner_) {}
 
 DeviceLink::~DeviceLink() {
@@ -146,10 +146,8 @@ bool DeviceLink::OnTimer(win::UINT_PTR id) {
         return true;
     case page_timer::TIMER_BLE_SUBSCRIBE: {
         KillTimer(page_timer::TIMER_BLE_SUBSCRIBE);
-        if (gatt_ != nullptr && !gatt_->Subscribed()) {
-            gatt_->SubscribeNotifications();
-        }
-        // The first apply over Bluetooth waits for the subscription.
+        PostRequest(REQ_BLE_SUBSCRIBE);
+        // The first apply over Bluetooth waits for the subscription, queued behind it.
         const bool postApply = PostsFirstApplyOnLinkUp() && !session_.Lock()->apply.appliedOnce;
         if (postApply) {
             PostRequest(REQ_APPLY);
@@ -158,6 +156,18 @@ bool DeviceLink::OnTimer(win::UINT_PTR id) {
     }
     default:
         return false;
+    }
+}
+
+void DeviceLink::SetGattControl(BleGattControl* gatt) {
+    std::lock_guard lock(gattMutex_);
+    gatt_ = gatt;
+}
+
+void DeviceLink::SubscribeBle() {
+    std::lock_guard lock(gattMutex_);
+    if (gatt_ != nullptr && !gatt_->Subscribed()) {
+        gatt_->SubscribeNotifications();
     }
 }
 

@@ -50,12 +50,16 @@ public:
 
     // Null: no reactions. Set before Start.
     void SetObserver(LinkObserver* observer);
-    void SetGattControl(BleGattControl* gatt) { gatt_ = gatt; }
+    // UI thread; waits for a subscription under way on the device thread.
+    void SetGattControl(BleGattControl* gatt);
 
     // The cable part of the page's first initialisation: the driver bound and its monitor
     // opened, the cable and Bluetooth probed, the any-link flag set. UI thread.
     void Start();
-    // Ends the device thread (a running request finishes), then closes the cable driver.
+    // Asks the device thread to end, without waiting: the running request ends after its packet
+    // in flight, the queued ones are dropped and the profile saved.
+    void RequestStop() { thread_.RequestStop(); }
+    // Ends the device thread as above and waits for it, then closes the cable driver.
     void Shutdown();
 
     // UI thread: a message or timer of the page's blocks; false when the link does not own it.
@@ -86,6 +90,8 @@ public:
 
 private:
     void React(const EventOutcome& out);
+    // Device thread: REQ_BLE_SUBSCRIBE.
+    void SubscribeBle();
     void RunOnUiThread(std::function<void()> work);
     void RunUiWork();
     void SetWirelessLinkState(LinkKind link, std::int32_t up);
@@ -108,6 +114,9 @@ private:
     const ModelDescriptor& model_;
     LinkHost& host_;
     LinkObserver* observer_;
+    // Set on the UI thread, which alone also uses it without the lock; the device thread's
+    // subscription holds the lock.
+    std::mutex gattMutex_;
     BleGattControl* gatt_ = nullptr;
     DeviceSession session_;
     driver::HidDriver driver_;

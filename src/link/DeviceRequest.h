@@ -16,6 +16,10 @@ enum DeviceRequest : std::uint32_t {
     // Posted by the link itself when the OLED countdown ends, so that its two packets go out on
     // the device thread like every other write.
     REQ_COUNTDOWN_END = 0x100,
+    // Posted by the link when Bluetooth LE is up: the subscription to the mouse's notifications,
+    // a chain of calls into the Bluetooth stack, runs on the device thread, never on the UI
+    // thread, and ahead of the first apply.
+    REQ_BLE_SUBSCRIBE = 0x101,
 };
 
 } // namespace velqor

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace velqor {
@@ -88,11 +89,13 @@ struct ApplyItem {
 } // namespace
 
 RequestRunner::RequestRunner(const ModelDescriptor& model, DeviceSession& session,
-                             PacketSender& sender, LinkHost& host)
+                             PacketSender& sender, LinkHost& host,
+                             std::function<void()> subscribeBle)
     : model_(model)
     , session_(session)
     , sender_(sender)
-    , host_(host) {}
+    , host_(host)
+    , subscribeBle_(std::move(subscribeBle)) {}
 
 void RequestRunner::OnDroppedRequest() {
     session_.Lock().Save();
@@ -101,6 +104,10 @@ void RequestRunner::OnDroppedRequest() {
 void RequestRunner::OnDeviceRequest(std::uint32_t id) {
     if (id == REQ_APPLY) {
         Apply();
+    } else if (id == REQ_BLE_SUBSCRIBE) {
+        if (subscribeBle_) {
+            subscribeBle_(); // sends nothing, saves nothing
+        }
     } else {
         SendRequestPackets(id);
     }
@@ -109,14 +116,17 @@ void RequestRunner::OnDeviceRequest(std::uint32_t id) {
 void RequestRunner::Apply() {
     std::optional<Snapshot> snapshot;
     ChangeFlags flags;
+    bool fullWrite = false;
     {
         const auto s = session_.Lock();
         snapshot = TakeSnapshot(*s);
         if (!snapshot) {
             return;
         }
-        flags = s->apply.fullWrite ? ChangeFlags::All()
-                                   : FindChangedSections(snapshot->record, s->lastWritten);
+        // Taken with the snapshot: whatever asks for a full write from now on asks anew.
+        fullWrite = std::exchange(s->apply.fullWrite, false);
+        flags =
+            fullWrite ? ChangeFlags::All() : FindChangedSections(snapshot->record, s->lastWritten);
         s->changeFlags = flags;
         s->applyStep = 0;
     }
@@ -211,10 +221,17 @@ void RequestRunner::Apply() {
     bool delivered = true;
     bool oledSent = false;
     for (const ApplyItem& item : items) {
+        if (Stopping()) {
+            delivered = false;
+            break;
+        }
         if (item.section == Oled) {
             // The picture goes only while the cable is still up.
             if (session_.Links().WiredUp()) {
-                oledSent = sender_.SendOledImage(record, [&] { advance(1, true); });
+                oledSent = sender_.SendOledImage(record, [&] {
+                    advance(1, true);
+                    return !Stopping();
+                });
             }
             delivered = delivered && oledSent;
             continue;
@@ -228,9 +245,10 @@ void RequestRunner::Apply() {
 
     const auto s = session_.Lock();
     if (delivered) {
-        s->apply.fullWrite = false;
         s->apply.appliedOnce = true;
-        s.RetakeLastWritten();
+        s.RetakeLastWritten(record);
+    } else if (fullWrite) {
+        s->apply.fullWrite = true;
     }
     if (oledSent) {
         CopyOledPixels(s->lastWritten, record);
@@ -287,13 +305,17 @@ void RequestRunner::SendRequestPackets(std::uint32_t id) {
 
     bool delivered = true;
     for (const DevicePacket& packet : packets) {
+        if (Stopping()) {
+            delivered = false;
+            break;
+        }
         delivered = Delivered(sender_.SendPacket(packet)) && delivered;
     }
 
     const auto s = session_.Lock();
     s.Save();
     if (delivered) {
-        s.RetakeLastWritten();
+        s.RetakeLastWritten(record);
     }
 }
 

@@ -52,10 +52,13 @@ void DeviceSession::Locked::Save() const {
 }
 
 void DeviceSession::Locked::RetakeLastWritten() const {
-    SessionState& state = session_->state_;
-    if (const ProfileRecord* current = state.Current()) {
-        state.lastWritten.CopyExceptOledArea(*current);
+    if (const ProfileRecord* current = session_->state_.Current()) {
+        RetakeLastWritten(*current);
     }
+}
+
+void DeviceSession::Locked::RetakeLastWritten(const ProfileRecord& sent) const {
+    session_->state_.lastWritten.CopyExceptOledArea(sent);
 }
 
 } // namespace velqor

@@ -60,6 +60,8 @@ public:
         void Save() const;
         // lastWritten := the current record, its OLED pixels excepted.
         void RetakeLastWritten() const;
+        // lastWritten := the record that was sent, its OLED pixels excepted.
+        void RetakeLastWritten(const ProfileRecord& sent) const;
 
     private:
         friend class DeviceSession;

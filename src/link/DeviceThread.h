@@ -1,7 +1,8 @@
 #pragma once
 
 // The model's device thread: a thread message loop that runs each WM_DEVICE_THREAD_REQUEST,
-// one at a time, while a link is up.
+// one at a time, while a link is up. On stop, the running request ends after its packet in
+// flight and the requests still queued are dropped; the profile they would have saved is saved.
 
 #include "model/ModelTable.h"
 #include "platform/win/ThreadQueue.h"
@@ -25,7 +26,9 @@ public:
     win::DWORD Id() const;
     // Any thread: queues a request (WM_DEVICE_THREAD_REQUEST). False once the thread has ended.
     bool PostRequest(std::uint32_t id);
-    // Posts WM_QUIT and waits for the thread; a running request finishes first.
+    // Any thread: asks the thread to end without waiting for it.
+    void RequestStop();
+    // Asks the thread to end and waits for it.
     void Stop();
 
 private:

@@ -70,6 +70,11 @@ PacketSender::PacketSender(const ModelDescriptor& model, DeviceSession& session,
     , cable_(cable)
     , timings_(SenderTimingsOf(model)) {}
 
+void PacketSender::SetGattWriter(GattWriter* writer) {
+    std::lock_guard lock(gattMutex_);
+    gatt_ = writer;
+}
+
 SendResult PacketSender::SendPacket(const DevicePacket& packet) {
     const auto result = [](bool taken) { return taken ? SendResult::Taken : SendResult::NotTaken; };
     host_.KillTimer(model_.TimerId(page_timer::TIMER_RECEIVER_WATCHDOG));
@@ -214,15 +219,19 @@ SendResult PacketSender::SendBle(const DevicePacket& packet) {
     if (packet.command() == CMD_POLLING_RATE) {
         return SendResult::SkippedOnBle;
     }
-    if (gatt_ == nullptr || gatt_->WriteCharacteristic(packet.bytes.data(), packet.length) == 0) {
-        return SendResult::NotTaken;
+    {
+        std::lock_guard lock(gattMutex_);
+        if (gatt_ == nullptr ||
+            gatt_->WriteCharacteristic(packet.bytes.data(), packet.length) == 0) {
+            return SendResult::NotTaken;
+        }
     }
     win::Sleep(kBlePause);
     return SendResult::Taken;
 }
 
 bool PacketSender::SendOledImage(const ProfileRecord& record,
-                                 const std::function<void()>& pageSent) {
+                                 const std::function<bool()>& pageSent) {
     const auto pages = BuildOledImagePages(record);
     if (!pages) {
         return false;
@@ -236,8 +245,8 @@ bool PacketSender::SendOledImage(const ProfileRecord& record,
             }
             taken = taken && written != 0;
         }
-        if (pageSent) {
-            pageSent();
+        if (pageSent && !pageSent()) {
+            return false;
         }
     }
     return taken;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 namespace velqor {
 
@@ -64,15 +65,16 @@ public:
                  driver::HidDriver& cable);
 
     ReceiverHandles& Receivers() { return receivers_; }
-    // Null: no Bluetooth LE writes.
-    void SetGattWriter(GattWriter* writer) { gatt_ = writer; }
+    // Null: no Bluetooth LE writes. Any thread: waits for a write under way, so that the old
+    // writer may go once this returns.
+    void SetGattWriter(GattWriter* writer);
 
     // Whether a link took the packet. The calling thread blocks for the whole transfer.
     SendResult SendPacket(const DevicePacket& packet);
 
-    // The OLED picture over the cable, page by page; pageSent runs after each image page.
-    // True when every report was written.
-    bool SendOledImage(const ProfileRecord& record, const std::function<void()>& pageSent);
+    // The OLED picture over the cable, page by page; pageSent runs after each image page and
+    // tells whether to go on. True when every report was written.
+    bool SendOledImage(const ProfileRecord& record, const std::function<bool()>& pageSent);
 
 private:
     bool SendWired(const DevicePacket& packet);
@@ -88,6 +90,7 @@ private:
     LinkHost& host_;
     driver::HidDriver& cable_;
     ReceiverHandles receivers_;
+    std::mutex gattMutex_; // held while gatt_ writes
     GattWriter* gatt_ = nullptr;
     SenderTimings timings_;
 };

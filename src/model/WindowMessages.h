@@ -17,6 +17,8 @@ inline constexpr std::uint32_t WM_APPLY_BEGIN = 0x511;
 inline constexpr std::uint32_t WM_LOWPOWER_CHANGED = 0x513;
 // A data file could not be saved; from any thread, wParam and lParam 0.
 inline constexpr std::uint32_t WM_SAVE_FAILED = 0x514;
+// A receiver reported a model: wParam its model index, whose device-list entry shows.
+inline constexpr std::uint32_t WM_SHOW_DEVICE_ENTRY = 0x515;
 
 inline constexpr std::uint32_t TIMER_APPLY_DONE = 26;
 inline constexpr std::uint32_t TIMER_DPI_OSD_CLOSE = 52;

@@ -192,10 +192,16 @@ void PageHost::OnDeviceChange(std::uint32_t event, std::string_view path) {
         link_->OnDeviceChange(event, path);
 }
 
+void PageHost::RequestStop() {
+    if (link_)
+        link_->RequestStop();
+}
+
 void PageHost::Shutdown() {
-    gattLink_.reset();
+    // The device thread ends before the GATT link it writes through.
     if (link_)
         link_->Shutdown();
+    gattLink_.reset();
     // At once: the popup must not outlive the page that holds it.
     if (lowPowerPopup_)
         std::exchange(lowPowerPopup_, nullptr)->DestroyWindow();

@@ -63,7 +63,10 @@ public:
     void Init();
     // Second initialisation: profiles loaded and the current one shown.
     void LoadData();
-    // Ends the device thread and closes the cable driver; before the windows go.
+    // Asks the device thread to end without waiting for it.
+    void RequestStop();
+    // Ends the device thread, then the GATT link, and closes the cable driver; before the windows
+    // go.
     void Shutdown();
 
     // The page's link to its mouse (null before Init), for the receiver monitors.

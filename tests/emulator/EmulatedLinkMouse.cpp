@@ -1,5 +1,6 @@
 #include "emulator/EmulatedLinkMouse.h"
 
+#include "link/protocol/DevicePacket.h"
 #include "platform/hid/DevicePath.h"
 
 #include <cstdio>
@@ -45,6 +46,26 @@ hid::DeviceInfo BleHidInterface(const ModelDescriptor& model, const std::string&
     return info;
 }
 
+// The packets of a receiver's transfers: 2.4 GHz feature reports as they are, 4K frames
+// without their head and sum.
+std::vector<std::vector<std::uint8_t>> PacketsOf(LinkKind link,
+                                                 std::vector<std::vector<std::uint8_t>> taken) {
+    if (link == LINK_RECEIVER) {
+        return taken;
+    }
+    std::vector<std::vector<std::uint8_t>> packets;
+    for (const std::vector<std::uint8_t>& frame : taken) {
+        constexpr std::size_t kHead = 3;
+        constexpr std::size_t kFrameExtra = 5; // head and sum
+        if (frame.size() > kHead && frame[1] >= kFrameExtra &&
+            frame[1] - kFrameExtra + kHead <= frame.size()) {
+            const auto begin = frame.begin() + kHead;
+            packets.emplace_back(begin, begin + (frame[1] - kFrameExtra));
+        }
+    }
+    return packets;
+}
+
 } // namespace
 
 EmulatedLinkMouse::EmulatedLinkMouse(std::shared_ptr<FakeHidBackend> hid,
@@ -52,7 +73,8 @@ EmulatedLinkMouse::EmulatedLinkMouse(std::shared_ptr<FakeHidBackend> hid,
                                      const ModelDescriptor& model, LinkKind link)
     : hid_(std::move(hid))
     , gatt_(std::move(gatt))
-    , model_(model) {
+    , model_(model)
+    , link_(link) {
     switch (link) {
     case LINK_WIRED:
         cable_ = std::make_unique<EmulatedCableMouse>(hid_, model_);
@@ -107,6 +129,11 @@ void EmulatedLinkMouse::Unplug() {
     }
 }
 
+void EmulatedLinkMouse::StopReports() {
+    std::lock_guard lock(mutex_);
+    reports_.reset();
+}
+
 void EmulatedLinkMouse::PlugBluetooth() {
     gatt_->AddMouse(bleMouse_);
     hid_->Add(EmulatedInterface{bleInterface_, nullptr, nullptr, nullptr});
@@ -132,6 +159,29 @@ void EmulatedLinkMouse::SendBatteryReport() {
     const std::uint8_t status = cable_ ? kCharging : kOnBattery;
     SendEvent(model_.batteryEventType,
               static_cast<std::uint16_t>(status | kReportedBatteryPercent << 8));
+}
+
+std::map<std::uint8_t, std::vector<std::uint8_t>> EmulatedLinkMouse::Settings() const {
+    std::vector<std::vector<std::uint8_t>> packets;
+    if (cable_) {
+        packets = cable_->TakenReports();
+    } else if (receiver_) {
+        packets = PacketsOf(link_, receiver_->Taken());
+    } else {
+        for (const FakeTransfer& transfer : gatt_->Transfers()) {
+            if (transfer.kind == FakeTransfer::Kind::CharacteristicWrite &&
+                transfer.address == bleMouse_.address) {
+                packets.push_back(transfer.bytes);
+            }
+        }
+    }
+    std::map<std::uint8_t, std::vector<std::uint8_t>> settings;
+    for (std::vector<std::uint8_t>& packet : packets) {
+        if (!packet.empty() && packet[0] != CMD_MACRO_PAGE && packet[0] != CMD_OLED_IMAGE) {
+            settings[packet[0]] = std::move(packet);
+        }
+    }
+    return settings;
 }
 
 } // namespace velqor::emulator

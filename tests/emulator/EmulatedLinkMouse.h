@@ -14,8 +14,10 @@
 #include "model/ReceiverTable.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace velqor::emulator {
 
@@ -34,6 +36,12 @@ public:
     // The mouse comes or goes on its link; the HID backend publishes each change.
     void Plug();
     void Unplug();
+    // The mouse falls silent (switched off behind its receiver) but its link stays plugged.
+    void StopReports();
+
+    // What the mouse holds: the last packet of each command it took on its link, unframed
+    // (macro pages and the OLED picture left out).
+    std::map<std::uint8_t, std::vector<std::uint8_t>> Settings() const;
 
 private:
     // An event [tag, type, value] of the mouse on its link; on Bluetooth LE it is notified only
@@ -46,6 +54,7 @@ private:
     std::shared_ptr<FakeHidBackend> hid_;
     std::shared_ptr<FakeGattPlatform> gatt_;
     const ModelDescriptor& model_;
+    const LinkKind link_;
     std::unique_ptr<EmulatedCableMouse> cable_;
     std::unique_ptr<EmulatedReceiver> receiver_;
     FakeBleMouse bleMouse_;

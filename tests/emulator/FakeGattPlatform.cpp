@@ -1,6 +1,7 @@
 #include "emulator/FakeGattPlatform.h"
 
 #include "emulator/EmulatorTrace.h"
+#include "platform/win/Clock.h"
 
 #include <algorithm>
 
@@ -61,6 +62,7 @@ public:
     }
 
     bool SubscribeToNotifications(const GattDescriptor& descriptor) override {
+        m_platform.WaitLatency();
         const std::lock_guard lock(m_platform.m_mutex);
         Mouse* mouse = m_platform.Find(m_address);
         if (!mouse)
@@ -172,7 +174,13 @@ int FakeGattPlatform::OpenCount() const {
     return m_opens;
 }
 
+void FakeGattPlatform::WaitLatency() const {
+    if (const std::int64_t ms = m_latencyMs; ms > 0)
+        win::Sleep(ms);
+}
+
 std::optional<std::vector<BluetoothDevice>> FakeGattPlatform::PresentDevices() {
+    WaitLatency();
     const std::lock_guard lock(m_mutex);
     std::vector<BluetoothDevice> devices;
     if (!m_adapterPresent)
@@ -186,6 +194,7 @@ std::optional<std::vector<BluetoothDevice>> FakeGattPlatform::PresentDevices() {
 }
 
 std::optional<std::vector<std::string>> FakeGattPlatform::GattServiceInterfacePaths() {
+    WaitLatency();
     const std::lock_guard lock(m_mutex);
     std::vector<std::string> paths;
     if (!m_adapterPresent)
@@ -202,6 +211,7 @@ std::optional<std::vector<std::string>> FakeGattPlatform::GattServiceInterfacePa
 
 std::unique_ptr<GattServiceInterface> FakeGattPlatform::Open(const std::string& path) {
     const auto parts = ParseGattServiceInterfacePath(path);
+    WaitLatency();
     const std::lock_guard lock(m_mutex);
     const Mouse* mouse = parts ? Find(parts->address) : nullptr;
     if (!m_adapterPresent || !mouse || !mouse->config.connected)

@@ -7,8 +7,11 @@
 #include "platform/ble/GattPaths.h"
 #include "platform/ble/GattPlatform.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velqor::emulator {
@@ -28,6 +31,7 @@ struct FakeTransfer {
     std::string address;
     std::uint16_t handle;
     std::vector<std::uint8_t> bytes;
+    std::thread::id thread = std::this_thread::get_id(); // that made the transfer
 };
 
 class FakeGattPlatform final : public ble::GattPlatform {
@@ -42,6 +46,8 @@ public:
     void RemoveMouse(const std::string& address);
     void SetAdapterPresent(bool present);
     void FailNextWrites(int count);
+    // Each listing, open and descriptor write then waits this long, as the system's stack may.
+    void SetCallLatency(std::int64_t ms) { m_latencyMs = ms; }
 
     // The mouse notifies 0xFEE4; returns how many callbacks received the value.
     int Notify(const std::string& address, const std::vector<std::uint8_t>& value);
@@ -68,6 +74,7 @@ private:
     };
 
     Mouse* Find(const std::string& address);
+    void WaitLatency() const;
 
     // Held while callbacks run, so that none runs once its registration is undone.
     std::mutex m_callbackMutex;
@@ -79,6 +86,7 @@ private:
     bool m_adapterPresent = true;
     int m_failWrites = 0;
     int m_opens = 0;
+    std::atomic<std::int64_t> m_latencyMs{0};
 };
 
 } // namespace velqor::emulator

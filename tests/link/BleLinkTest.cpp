@@ -35,8 +35,9 @@ protected:
     std::unique_ptr<PageGattLink> gatt;
 };
 
-// The link subscribes 2000 ms after it came up, and only then posts the first apply, which
-// reaches the mouse whole; notifications are decoded from then on, short ones ignored.
+// The link subscribes 2000 ms after it came up, on the device thread (the UI thread never waits
+// on the Bluetooth stack), and the first apply follows it there and reaches the mouse whole;
+// notifications are decoded from then on, short ones ignored.
 TEST_F(BleLink, FirstApplyAfterTheSubscription) {
     link->OnDeviceChange(hid::DBT_DEVICEARRIVAL, kArrivalPath);
     ASSERT_EQ(link->Session().Links().bleLinkUp, 1);
@@ -50,6 +51,11 @@ TEST_F(BleLink, FirstApplyAfterTheSubscription) {
     EXPECT_FALSE(Writes().empty());
     EXPECT_TRUE(Flags().appliedOnce);
     EXPECT_EQ(LastWritten(), Current());
+    const auto transfers = platform.Transfers();
+    ASSERT_EQ(transfers.front().kind, FakeTransfer::Kind::DescriptorWrite);
+    for (const FakeTransfer& transfer : transfers) {
+        EXPECT_NE(transfer.thread, std::this_thread::get_id());
+    }
 
     const std::string address = emulator::FakeBleMouse{}.address;
     platform.Notify(address, {model().tag, EVT_DPI_LEVEL, 3});
@@ -60,6 +66,22 @@ TEST_F(BleLink, FirstApplyAfterTheSubscription) {
 
     link->OnDeviceChange(hid::DBT_DEVICEREMOVECOMPLETE, kArrivalPath);
     EXPECT_EQ(platform.Registrations(), 0);
+}
+
+// The GATT link may go while an apply writes through it: the writes stop, and the apply that
+// could not finish asks for a full write again.
+TEST_F(BleLink, GattLinkMayGoWhileAnApplyWrites) {
+    link->OnDeviceChange(hid::DBT_DEVICEARRIVAL, kArrivalPath);
+    window.RunFor(2000);
+    for (int ms = 0; Writes().size() < 2; ms += 10) {
+        ASSERT_LT(ms, 5000) << "no apply";
+        window.RunFor(10);
+    }
+    gatt.reset(); // waits for a write under way
+    const std::size_t written = Writes().size();
+    window.RunFor(5000);
+    EXPECT_EQ(Writes().size(), written);
+    EXPECT_TRUE(Flags().fullWrite);
 }
 
 // A packet written before the first subscription finds no device and is not taken.

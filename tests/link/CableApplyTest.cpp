@@ -283,14 +283,18 @@ TEST_F(CableFaults, DroppedRequestStillSaves) {
     EXPECT_EQ(Flags(), (ApplyFlags{true, false}));
 }
 
-// Shut-down waits for the running request, then ends the thread and closes the driver.
-TEST_F(CableFaults, ShutdownLetsTheRunningRequestFinish) {
+// Shut-down ends the running apply once its packet in flight has gone; the apply saves and, not
+// delivered, asks for a full write again; then the thread ends and the driver closes.
+TEST_F(CableFaults, ShutdownEndsTheRunningApplyAfterItsPacket) {
     Start(9, true);
-    window.RunFor(700); // the apply is under way
-    ASSERT_FALSE(mouse->FeatureReports().empty());
+    window.RunFor(700); // the apply is under way, its third packet in flight
+    const std::size_t sent = mouse->FeatureReports().size();
+    ASSERT_GT(sent, 0u);
+    link->RequestStop();
     ShutDown();
-    EXPECT_EQ(Taken(*mouse), FullApplyReports(model(), DefaultRecord(9)));
+    EXPECT_EQ(mouse->FeatureReports().size(), sent);
     EXPECT_EQ(saves, 1);
+    EXPECT_EQ(Flags(), (ApplyFlags{true, false}));
     EXPECT_EQ(backend->OpenDevices(mouse->ControlPath()), 0);
 }
 

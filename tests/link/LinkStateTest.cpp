@@ -117,10 +117,13 @@ TEST_F(LinkStates, BluetoothFirstApplyAfterSubscription) {
     EXPECT_EQ(Links().bleLinkUp, 1);
     EXPECT_EQ(Applies(), 0u);
     window.RunFor(2000);
+    // The subscription goes to the device thread, and the first apply behind it.
     const auto requests = window.MessagesOf(PageMessage(page_message::WM_DEVICE_REQUEST));
-    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].timeMs, up + 2000);
-    EXPECT_EQ(requests[0].wParam, REQ_APPLY);
+    EXPECT_EQ(requests[0].wParam, REQ_BLE_SUBSCRIBE);
+    EXPECT_EQ(requests[1].timeMs, up + 2000);
+    EXPECT_EQ(requests[1].wParam, REQ_APPLY);
 
     link->OnDeviceChange(hid::DBT_DEVICEREMOVECOMPLETE, R"(\\?\BTHLEDEVICE#VID&02045E_PID&0272)");
     EXPECT_EQ(Links().bleLinkUp, 0);

@@ -75,6 +75,46 @@ TEST_F(ReceiverMonitors, TwoMiceBehindTwoReceivers) {
               3 + 8);
 }
 
+// The restart after another receiver's arrival reopens every receiver of the kind: a page whose
+// receiver is still there stays bound, its link never drops, and its packets go through the
+// reopened interface; a page whose receiver left is unbound.
+class ReceiverRestart : public ReceiverMonitors, public testing::WithParamInterface<LinkKind> {
+protected:
+    std::int32_t LinkUp(LinkKind kind) {
+        const LinkState links = Links(9);
+        return kind == LINK_RECEIVER ? links.receiverLinkUp
+               : kind == LINK_4K     ? links.link4kUp
+                                     : links.link4kHandshakeUp;
+    }
+};
+
+TEST_P(ReceiverRestart, KeepsBoundReceivers) {
+    const LinkKind kind = GetParam();
+    auto& receiver = BoundModel9(kind);
+    ASSERT_EQ(LinkUp(kind), 1);
+    auto& other = AddReceiver(kind, 4, "3-2");
+    other.Plug();
+    window.ClearMessages();
+    for (int ms = 0; ms < 1500; ms += 10) {
+        window.RunFor(10);
+        ASSERT_EQ(LinkUp(kind), 1) << "at " << ms << " ms";
+    }
+    EXPECT_EQ(monitors.Monitor(kind).ControlCount(), 2);
+    EXPECT_TRUE(window.MessagesOf(WM_DEVICE_STATE_CHANGED).empty());
+
+    const std::size_t before = receiver.Taken().size();
+    Page(9).PostRequest(REQ_DPI);
+    window.RunFor(3000);
+    EXPECT_GT(receiver.Taken().size(), before);
+
+    receiver.Unplug();
+    window.RunFor(100);
+    EXPECT_EQ(LinkUp(kind), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, ReceiverRestart,
+                         testing::Values(LINK_RECEIVER, LINK_4K, LINK_4K_HANDSHAKE));
+
 // The watchdog takes the link down 6000 ms after the last report with the model's tag; reports
 // with another tag reach the decoder but keep nothing alive.
 TEST_F(ReceiverMonitors, WatchdogAfter6000ms) {

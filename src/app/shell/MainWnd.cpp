@@ -184,9 +184,17 @@ DeviceLink* CMainWnd::PageLink(int modelIndex) {
     return pages_[static_cast<std::size_t>(modelIndex)]->Link();
 }
 
-void CMainWnd::ShowDeviceContainer(int) {
-    // From a poll thread: the device list follows the links on the UI thread.
-    win::PostMessage(GetHWND(), WM_DEVICE_STATE_CHANGED, 0, 0);
+void CMainWnd::ShowDeviceContainer(int modelIndex) {
+    // From a poll thread, on every report: the entry shows on the UI thread and the tab stays.
+    // The list itself follows the links (WM_DEVICE_STATE_CHANGED).
+    win::PostMessage(GetHWND(), WM_SHOW_DEVICE_ENTRY, static_cast<win::WPARAM>(modelIndex), 0);
+}
+
+void CMainWnd::ShowDeviceEntry(dui::WPARAM modelIndex) {
+    if (modelIndex >= static_cast<dui::WPARAM>(kModelCount))
+        return;
+    if (dui::CControlUI* entry = verDevice[static_cast<std::size_t>(modelIndex)])
+        entry->SetVisible(true);
 }
 
 void CMainWnd::LoadSettings() {
@@ -232,7 +240,10 @@ void CMainWnd::FindControls() {
 }
 
 void CMainWnd::StopBackgroundWork() {
-    // The device threads and receiver monitors stop here, before any window goes.
+    // The device threads and receiver monitors stop here, before any window goes. Every device
+    // thread is asked at once, so that their packets in flight end together.
+    for (PageHost* page : pages_)
+        page->RequestStop();
     deviceChanges_.reset();
     if (monitors_)
         monitors_->Shutdown();
@@ -284,6 +295,9 @@ dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT message, dui::WPARAM wParam
     switch (message) {
     case WM_DEVICE_STATE_CHANGED:
         RefreshDeviceList();
+        break;
+    case WM_SHOW_DEVICE_ENTRY:
+        ShowDeviceEntry(wParam);
         break;
     case WM_ACTIVATE_INSTANCE:
         ShowMainWindow();

@@ -102,6 +102,8 @@ private:
     // ReceiverPages
     DeviceLink* PageLink(int modelIndex) override;
     void ShowDeviceContainer(int modelIndex) override;
+    // WM_SHOW_DEVICE_ENTRY: the model's entry shows; the tab stays.
+    void ShowDeviceEntry(dui::WPARAM modelIndex);
 
     // Controls of "main.xml"; null when the skin lacks them.
     dui::CControlUI* btnSetting = nullptr;

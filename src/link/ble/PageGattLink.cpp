@@ -38,7 +38,7 @@ void PageGattLink::SetMatchTokens(std::string_view vidToken, std::string_view pi
 }
 
 bool PageGattLink::Subscribed() const {
-    return static_cast<bool>(gattLink_.m_hGattEvent);
+    return gattLink_.Subscribed();
 }
 
 void PageGattLink::SubscribeNotifications() {
@@ -47,9 +47,7 @@ void PageGattLink::SubscribeNotifications() {
 }
 
 void PageGattLink::Unsubscribe() {
-    if (gattLink_.m_hGattEvent) {
-        gattLink_.UnregisterNotifications();
-    }
+    gattLink_.UnregisterNotifications();
 }
 
 void PageGattLink::OnGattValueChanged(std::span<const std::uint8_t> value) {

@@ -82,38 +82,67 @@ bool ReceiverMonitor::PathNamesKind(const std::string& path) const {
 
 void ReceiverMonitor::Start() {
     StopPolling();
-    ReleaseAll();
+    Slots fresh = OpenReceivers();
 
-    hid::hid_device_info* devices = hid::hid_enumerate(kind_.ids.vid, kind_.ids.pid);
+    // A page whose receiver is still there keeps its binding, now on the new interfaces, and
+    // its link stays up; the others are unbound.
+    std::vector<hid::DeviceHandle> toClose;
+    std::vector<int> unbound;
+    std::vector<int> kept;
     {
         std::lock_guard lock(shared_.monitorLock);
-        controlCount_ = 0;
-        osdCount_ = 0;
-        for (const hid::hid_device_info* d = devices; d != nullptr; d = d->next) {
-            const bool control = kind_.control.Matches(d->usage_page, d->usage, d->release_number);
-            const bool input = kind_.input.Matches(d->usage_page, d->usage, d->release_number);
-            if (control && controlCount_ < kSlotCount) {
-                if (hid::DeviceHandle handle = hid::hid_open_path(d->path)) {
-                    win::Trace("handle = %p\n", TraceValue(handle));
-                    controlSlots_[static_cast<std::size_t>(controlCount_)] = {
-                        std::move(handle), {}, d->path, controlCount_, GetInstanceKey(d->path)};
-                    ++controlCount_;
+        for (auto& model : osdModel_) {
+            model = -1;
+        }
+        std::array<ReceiverSlot, kSlotCount> bound{};
+        for (std::size_t m = 0; m < boundSlots_.size(); ++m) {
+            if (boundSlots_[m].path.empty()) {
+                continue;
+            }
+            const auto control = std::ranges::find_if(
+                fresh.controls.begin(), fresh.controls.begin() + fresh.controlCount,
+                [&](const ReceiverSlot& slot) { return SamePath(slot.path, boundSlots_[m].path); });
+            const bool stays = control != fresh.controls.begin() + fresh.controlCount;
+            if (stays) {
+                bound[m] = *control;
+                for (int i = 0; i < fresh.osdCount; ++i) {
+                    const ReceiverSlot& osd = fresh.osds[static_cast<std::size_t>(i)];
+                    if (::strcasecmp(osd.instanceKey.c_str(), control->instanceKey.c_str()) == 0) {
+                        control->osdHandle = osd.osdHandle;
+                        bound[m].osdHandle = osd.osdHandle;
+                        osdIdentified_[static_cast<std::size_t>(i)] = 1;
+                        osdModel_[static_cast<std::size_t>(i)] = static_cast<int>(m);
+                        break;
+                    }
                 }
             }
-            if (input && osdCount_ < kSlotCount) {
-                if (hid::DeviceHandle handle = hid::hid_open_path(d->path)) {
-                    win::Trace("OSD handle = %p\n", TraceValue(handle));
-                    osdSlots_[static_cast<std::size_t>(osdCount_)] = {
-                        {}, std::move(handle), d->path, osdCount_, GetInstanceKey(d->path)};
-                    ++osdCount_;
-                }
+            if (IsPageIndex(static_cast<int>(m))) {
+                (stays ? kept : unbound).push_back(static_cast<int>(m));
             }
         }
+        for (auto* table : {&boundSlots_, &controlSlots_, &osdSlots_}) {
+            for (ReceiverSlot& slot : *table) {
+                toClose.push_back(std::move(slot.controlHandle));
+                toClose.push_back(std::move(slot.osdHandle));
+            }
+        }
+        boundSlots_ = std::move(bound);
+        controlSlots_ = std::move(fresh.controls);
+        osdSlots_ = std::move(fresh.osds);
+        controlCount_ = fresh.controlCount;
+        osdCount_ = fresh.osdCount;
+        handshakeSlotActive_.fill(false);
         for (int i = 0; i < osdCount_; ++i) {
             handshakeSlotActive_[static_cast<std::size_t>(i)] = IsHandshake();
         }
     }
-    hid::hid_free_enumeration(devices);
+    for (const int modelIndex : kept) {
+        if (DeviceLink* link = pages_.PageLink(modelIndex)) {
+            std::lock_guard lock(shared_.monitorLock);
+            PageHandle(*link) = boundSlots_[static_cast<std::size_t>(modelIndex)].controlHandle;
+        }
+    }
+    UnbindPages(unbound, toClose);
 
     for (int i = 0; i < std::min(osdCount_, kPolledSlots); ++i) {
         const auto slot = static_cast<std::size_t>(i);
@@ -121,6 +150,33 @@ void ReceiverMonitor::Start() {
         pollThreads_[slot] =
             std::make_unique<PollThread>(kPollPeriodMs, [this, i] { return PollStep(i); });
     }
+}
+
+ReceiverMonitor::Slots ReceiverMonitor::OpenReceivers() const {
+    Slots opened;
+    hid::hid_device_info* devices = hid::hid_enumerate(kind_.ids.vid, kind_.ids.pid);
+    for (const hid::hid_device_info* d = devices; d != nullptr; d = d->next) {
+        const bool control = kind_.control.Matches(d->usage_page, d->usage, d->release_number);
+        const bool input = kind_.input.Matches(d->usage_page, d->usage, d->release_number);
+        if (control && opened.controlCount < kSlotCount) {
+            if (hid::DeviceHandle handle = hid::hid_open_path(d->path)) {
+                win::Trace("handle = %p\n", TraceValue(handle));
+                opened.controls[static_cast<std::size_t>(opened.controlCount)] = {
+                    std::move(handle), {}, d->path, opened.controlCount, GetInstanceKey(d->path)};
+                ++opened.controlCount;
+            }
+        }
+        if (input && opened.osdCount < kSlotCount) {
+            if (hid::DeviceHandle handle = hid::hid_open_path(d->path)) {
+                win::Trace("OSD handle = %p\n", TraceValue(handle));
+                opened.osds[static_cast<std::size_t>(opened.osdCount)] = {
+                    {}, std::move(handle), d->path, opened.osdCount, GetInstanceKey(d->path)};
+                ++opened.osdCount;
+            }
+        }
+    }
+    hid::hid_free_enumeration(devices);
+    return opened;
 }
 
 std::int64_t ReceiverMonitor::PollStep(int slot) {

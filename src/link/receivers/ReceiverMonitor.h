@@ -51,7 +51,8 @@ public:
 
     LinkKind Link() const { return kind_.link; }
 
-    // UI thread: stops the poll threads, unbinds the pages, reopens the receivers and polls them.
+    // UI thread: stops the poll threads, reopens the receivers and polls them. A page whose
+    // receiver is still there stays bound to it, its link up; the other bound pages are unbound.
     void Start();
     // Poll thread i: one non-blocking read of input slot i, pairing and identifying on the way.
     void Read(int slot);
@@ -73,6 +74,15 @@ public:
     int OsdModel(int slot) const { return osdModel_[static_cast<std::size_t>(slot)]; }
 
 private:
+    struct Slots {
+        std::array<ReceiverSlot, kSlotCount> controls{};
+        std::array<ReceiverSlot, kSlotCount> osds{};
+        int controlCount = 0;
+        int osdCount = 0;
+    };
+
+    // Opens the matching interfaces of the receivers of this kind, in enumeration order.
+    Slots OpenReceivers() const;
     std::int64_t PollStep(int slot);
     void StopPolling();
     // Takes the bound pages' links down and closes every interface the slots hold.

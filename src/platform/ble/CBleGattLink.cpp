@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velqor::ble {
@@ -36,6 +37,7 @@ std::optional<std::string> SecondToken(std::string_view text) {
 } // namespace
 
 struct CBleGattLink::MatchState {
+    std::uint64_t generation = 0;
     std::string vidToken;
     std::string pidToken;
     std::vector<std::string> addresses; // upper-cased, entries 0 … m_iBleNum − 1
@@ -106,6 +108,7 @@ void CBleGattLink::SetMatchTokens(const std::string& vidToken, const std::string
     const std::lock_guard lock(m_lock);
     m_strVidToken = vidToken;
     m_strPidToken = pidToken;
+    ++m_tokenGeneration;
 }
 
 std::string CBleGattLink::VidToken() const {
@@ -130,7 +133,7 @@ BleDeviceEntry CBleGattLink::BleDevice(int index) const {
 
 CBleGattLink::MatchState CBleGattLink::TakeMatchState() const {
     const std::lock_guard lock(m_lock);
-    MatchState match{m_strVidToken, m_strPidToken, {}};
+    MatchState match{m_tokenGeneration, m_strVidToken, m_strPidToken, {}};
     match.addresses.reserve(m_iBleNum);
     for (int i = 0; i < m_iBleNum; ++i)
         match.addresses.push_back(UpperCase(m_BleDevice[i].szAddress));
@@ -187,7 +190,7 @@ std::int32_t CBleGattLink::SubscribeNotifications(const GattValueCallback& callb
             }
             BleTrace("Setting Notification for ServiceHandle %d\n", characteristic.serviceHandle);
             if (const GattEventHandle event = handle.RegisterValueChanged(characteristic, forward))
-                m_hGattEvent = event;
+                KeepRegistration(event, match.generation);
             else
                 BleTrace("BluetoothGATTRegisterEvent - Actual Data %x\r\n", 0);
             return false;
@@ -220,10 +223,30 @@ std::int32_t CBleGattLink::WriteCharacteristic(const std::uint8_t* data, std::in
     return written ? 1 : 0;
 }
 
+void CBleGattLink::KeepRegistration(GattEventHandle event, std::uint64_t generation) {
+    {
+        const std::lock_guard lock(m_lock);
+        if (generation == m_tokenGeneration) {
+            m_hGattEvent = event;
+            return;
+        }
+    }
+    // The link went down (or came up anew) while this subscription ran.
+    Platform().UnregisterValueChanged(event);
+}
+
 bool CBleGattLink::UnregisterNotifications() {
-    const GattEventHandle event = m_hGattEvent;
-    m_hGattEvent = {};
+    GattEventHandle event;
+    {
+        const std::lock_guard lock(m_lock);
+        event = std::exchange(m_hGattEvent, {});
+    }
     return event && Platform().UnregisterValueChanged(event);
+}
+
+bool CBleGattLink::Subscribed() const {
+    const std::lock_guard lock(m_lock);
+    return static_cast<bool>(m_hGattEvent);
 }
 
 } // namespace velqor::ble

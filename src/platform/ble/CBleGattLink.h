@@ -32,10 +32,11 @@ public:
     CBleGattLink(const CBleGattLink&) = delete;
     CBleGattLink& operator=(const CBleGattLink&) = delete;
 
-    // Lists the connected Bluetooth devices into the table. UI thread.
+    // Lists the connected Bluetooth devices into the table. Any thread; it waits on the stack.
     void ScanBleDevices();
     // Scans, then registers the callback for 0xFEE4 of every chosen interface after writing its
-    // client configuration. Always 0. UI thread.
+    // client configuration. A registration made after the tokens changed is undone at once.
+    // Always 0. Any thread but the UI thread: it waits on the stack.
     std::int32_t SubscribeNotifications(const GattValueCallback& callback);
     // 1 when a chosen interface's 0xFEE3 took the bytes, else 0. Any thread.
     std::int32_t WriteCharacteristic(const std::uint8_t* data, std::int32_t length);
@@ -48,20 +49,25 @@ public:
     BleDeviceEntry BleDevice(int index) const;
 
     // Undoes the registration held in m_hGattEvent and clears it whatever the result;
-    // true when the platform undid it. UI thread.
+    // true when the platform undid it. Any thread.
     bool UnregisterNotifications();
+    // A registration is held.
+    bool Subscribed() const;
 
     GattPlatform& Platform() const;
 
-    // Registration of the page's callback; read and cleared on the UI thread only.
+    // Registration of the page's callback; under m_lock.
     GattEventHandle m_hGattEvent;
 
 private:
     struct MatchState;
     MatchState TakeMatchState() const;
+    // Holds the registration unless the tokens changed since `generation`; else undoes it.
+    void KeepRegistration(GattEventHandle event, std::uint64_t generation);
 
-    GattPlatform* m_platform = nullptr; // null: the default platform
-    mutable std::mutex m_lock;          // the tokens and the table, shared with the device thread
+    GattPlatform* m_platform = nullptr;  // null: the default platform
+    mutable std::mutex m_lock;           // the tokens, the table and the registration
+    std::uint64_t m_tokenGeneration = 0; // counts token changes
     std::string m_strVidToken;
     std::string m_strPidToken;
     std::array<BleDeviceEntry, kMaxBleDevices> m_BleDevice{};
