@@ -94,52 +94,60 @@ private:
     std::vector<ExpectedReport> reports_;
 };
 
+enum Section { Mark, Dpi, Lighting, Rate, Option, KeyMap, Vibration, Picture, Macros };
+
+// The order each model writes its sections in.
+std::vector<Section> SectionOrder(const ModelDescriptor& model) {
+    switch (model.number) {
+    case 2:
+        return {Mark, Lighting, Rate, Option, KeyMap, Vibration, Picture, Dpi, Macros, Mark};
+    case 11:
+        return {Mark, Rate, Option, KeyMap, Vibration, Picture, Dpi, Lighting, Macros, Mark};
+    default:
+        return {Mark, Dpi, Lighting, Rate, Option, KeyMap, Macros};
+    }
+}
+
 } // namespace
 
 std::vector<ExpectedReport> FullApplyReports(const ModelDescriptor& model,
                                              const ProfileRecord& record, LinkKind link,
                                              const PacketContext& context) {
     Framer out(model, link);
-    const auto macros = [&] {
-        if (record.Visit([](const auto& p) { return p.keys[0].functionCode; }) != FN_MACRO) {
-            return;
+    for (const Section section : SectionOrder(model)) {
+        switch (section) {
+        case Mark:
+            out.Packet(BuildApplyMarkPacket());
+            break;
+        case Dpi:
+            out.Packet(BuildDpiPacket(model, record, context));
+            break;
+        case Lighting:
+            out.Packet(BuildLightingPacket(model, record, context));
+            break;
+        case Rate:
+            out.Packet(BuildPollingRatePacket(model, record));
+            break;
+        case Option:
+            out.Packet(BuildOptionPairPacket(model, record));
+            break;
+        case KeyMap:
+            out.Packet(BuildKeyMapPacket(model, record));
+            break;
+        case Vibration:
+            out.Packet(*BuildVibrationStrengthPacket(record));
+            break;
+        case Picture:
+            out.Oled(record);
+            break;
+        case Macros:
+            if (record.Visit([](const auto& p) { return p.keys[0].functionCode; }) == FN_MACRO) {
+                for (const DevicePacket& page : BuildMacroPages(model, record, 0)) {
+                    out.MacroPage(page);
+                }
+            }
+            break;
         }
-        for (const DevicePacket& page : BuildMacroPages(model, record, 0)) {
-            out.MacroPage(page);
-        }
-    };
-    out.Packet(BuildApplyMarkPacket());
-    switch (model.number) {
-    case 2:
-        out.Packet(BuildLightingPacket(model, record, context));
-        out.Packet(BuildPollingRatePacket(model, record));
-        out.Packet(BuildOptionPairPacket(model, record));
-        out.Packet(BuildKeyMapPacket(model, record));
-        out.Packet(*BuildVibrationStrengthPacket(record));
-        out.Oled(record);
-        out.Packet(BuildDpiPacket(model, record, context));
-        macros();
-        out.Packet(BuildApplyMarkPacket());
-        break;
-    case 11:
-        out.Packet(BuildPollingRatePacket(model, record));
-        out.Packet(BuildOptionPairPacket(model, record));
-        out.Packet(BuildKeyMapPacket(model, record));
-        out.Packet(*BuildVibrationStrengthPacket(record));
-        out.Oled(record);
-        out.Packet(BuildDpiPacket(model, record, context));
-        out.Packet(BuildLightingPacket(model, record, context));
-        macros();
-        out.Packet(BuildApplyMarkPacket());
-        break;
-    default:
-        out.Packet(BuildDpiPacket(model, record, context));
-        out.Packet(BuildLightingPacket(model, record, context));
-        out.Packet(BuildPollingRatePacket(model, record));
-        out.Packet(BuildOptionPairPacket(model, record));
-        out.Packet(BuildKeyMapPacket(model, record));
-        macros();
-        break;
     }
     return out.Take();
 }
