@@ -20,6 +20,8 @@ constexpr int kHandshakeTries = 5;
 constexpr int kHandshakePause = 50;
 constexpr int kHandshakeMacroEndPause = 100;
 constexpr int kHandshakeReadTimeout = 250;
+// Bounds the draining of a receiver that never stops sending.
+constexpr int kMostStaleReports = 64;
 constexpr int kBlePause = 200;
 constexpr int kOledReportPause = 100;
 
@@ -42,6 +44,21 @@ int Write(const hid::DeviceHandle& handle, const Frame4k& frame) {
 int ReadReply(const hid::DeviceHandle& handle, std::array<std::uint8_t, kHandshakeReplySize>& buf) {
     buf.fill(0);
     return hid::hid_read_timeout(handle, buf.data(), buf.size(), kHandshakeReadTimeout);
+}
+
+// Drops the reports already queued, so that only a reply to the next frame counts.
+void DrainReplies(const hid::DeviceHandle& handle) {
+    std::array<std::uint8_t, kHandshakeReplySize> stale{};
+    for (int i = 0; i < kMostStaleReports; ++i) {
+        if (hid::hid_read_timeout(handle, stale.data(), stale.size(), 0) <= 0) {
+            return;
+        }
+    }
+}
+
+// A removal clears the page's handle; nothing is tried on it after that.
+bool Cleared(const hid::DeviceHandle& handle) {
+    return !handle;
 }
 
 } // namespace
@@ -111,7 +128,7 @@ bool PacketSender::SendWired(const DevicePacket& packet) {
         }
         return taken;
     }
-    for (int attempt = 0; attempt < kWiredTries; ++attempt) {
+    for (int attempt = 0; attempt < kWiredTries && cable_.FeatureDeviceOpen(); ++attempt) {
         const int written = cable_.SetFeature(packet.bytes.data(), packet.length);
         win::Sleep(kWiredPause);
         if (written != 0) {
@@ -135,6 +152,9 @@ bool PacketSender::SendReceiver(const DevicePacket& packet) {
     if (IsMacroPage(packet)) {
         for (int pass = 0; pass < kReceiverTries; ++pass) {
             for (int chunk = 0; chunk < 3; ++chunk) {
+                if (Cleared(control)) {
+                    return false;
+                }
                 const MacroReport report = MacroPageReport(packet, chunk);
                 hid::hid_send_feature_report(control, report.data(), report.size());
                 win::Sleep(timings_.receiverMacroPause);
@@ -149,6 +169,9 @@ bool PacketSender::SendReceiver(const DevicePacket& packet) {
         if (WriteAcknowledged()) {
             return true;
         }
+        if (Cleared(control)) {
+            return false;
+        }
         hid::hid_send_feature_report(control, packet.bytes.data(), packet.length);
         win::Sleep(timings_.receiverPause);
     }
@@ -159,6 +182,9 @@ bool PacketSender::Send4k(const DevicePacket& packet) {
     const hid::DeviceHandle& control = receivers_.control4k;
     if (IsMacroPage(packet)) {
         for (int pass = 0; pass < timings_.macroPasses4k; ++pass) {
+            if (Cleared(control)) {
+                return false;
+            }
             Write(control, MacroFrameFor4k(packet, 0));
             win::Sleep(timings_.macroFramePause4k);
             const Frame4k second = MacroFrameFor4k(packet, 1);
@@ -180,10 +206,14 @@ bool PacketSender::Send4kHandshake(const DevicePacket& packet) {
     if (IsMacroPage(packet)) {
         for (int pass = 0; pass < kHandshakeTries; ++pass) {
             for (int frame = 0; frame < 2; ++frame) {
+                if (Cleared(control)) {
+                    return false;
+                }
                 const Frame4k out = MacroFrameFor4k(packet, frame);
                 if (frame == 1) {
                     TraceFrameSum(out);
                 }
+                DrainReplies(control);
                 Write(control, out);
                 win::Sleep(kHandshakePause);
                 ReadReply(control, reply);
@@ -200,7 +230,8 @@ bool PacketSender::Send4kHandshake(const DevicePacket& packet) {
     }
     // A read that times out counts as failed.
     int lastRead = -1;
-    for (int attempt = 0; attempt < kHandshakeTries; ++attempt) {
+    for (int attempt = 0; attempt < kHandshakeTries && !Cleared(control); ++attempt) {
+        DrainReplies(control);
         Write(control, FrameFor4k(packet));
         win::Sleep(kHandshakePause);
         lastRead = ReadReply(control, reply);

@@ -4,29 +4,22 @@
 
 namespace velqor::emulator {
 
-namespace {
-
-constexpr std::uint16_t kControlUsagePage = 0xFF00;
-constexpr std::uint16_t kEventUsagePage = 0x000A;
-constexpr std::uint8_t kEventReportId = 3;
-
-} // namespace
-
 EmulatedCableMouse::EmulatedCableMouse(std::shared_ptr<FakeHidBackend> backend,
-                                       const ModelDescriptor& model, std::string port)
+                                       const ModelDescriptor& model, std::string port,
+                                       DeclaredLengths lengths)
     : backend_(std::move(backend))
-    , model_(model) {
-    UsbCollectionFacts facts;
-    facts.vendorId = model.wiredVid;
-    facts.productId = model.wiredPid;
-    facts.port = std::move(port);
-    facts.interfaceNumber = 1;
-    facts.collection = 1;
-    facts.usagePage = kControlUsagePage;
-    control_ = UsbCollection(facts);
-    facts.collection = 2;
-    facts.usagePage = kEventUsagePage;
-    events_ = UsbCollection(facts);
+    , model_(model)
+    , node_(port + ":1") {
+    // Collection 1 takes the packets, collection 2 sends the events.
+    const std::vector<hid::DeviceInfo> collections =
+        UsbInterfaceCollections({.vendorId = model.wiredVid,
+                                 .productId = model.wiredPid,
+                                 .release = kCableRelease,
+                                 .interfaceNumber = kCablePacketInterface,
+                                 .port = std::move(port),
+                                 .reportDescriptor = CablePacketDescriptor(model, lengths)});
+    control_ = collections.at(0);
+    events_ = collections.at(1);
     controlPath_ = control_.path;
     eventPath_ = events_.path;
 }
@@ -47,8 +40,11 @@ void EmulatedCableMouse::Plug() {
     control.onSendFeature = [this](std::span<const std::uint8_t> data) {
         return OnFeatureReport(data);
     };
+    control.node = node_;
     backend_->Add(std::move(control));
-    backend_->Add(EmulatedInterface{events_, nullptr, nullptr, nullptr});
+    EmulatedInterface events{events_, nullptr, nullptr, nullptr};
+    events.node = node_;
+    backend_->Add(std::move(events));
 }
 
 void EmulatedCableMouse::Unplug() {

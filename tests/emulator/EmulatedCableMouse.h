@@ -4,6 +4,7 @@
 // the cable driver writes, logs each with its virtual time, sends event reports, comes and goes,
 // and injects faults. Receivers and Bluetooth LE join as further carriers of the same mouse.
 
+#include "emulator/DeviceDescriptors.h"
 #include "emulator/FakeHidBackend.h"
 #include "model/ModelTable.h"
 
@@ -24,13 +25,16 @@ struct MouseReport {
 class EmulatedCableMouse {
 public:
     EmulatedCableMouse(std::shared_ptr<FakeHidBackend> backend, const ModelDescriptor& model,
-                       std::string port = "1-1");
+                       std::string port = "1-1",
+                       DeclaredLengths lengths = DeclaredLengths::PacketLengths);
     ~EmulatedCableMouse();
     EmulatedCableMouse(const EmulatedCableMouse&) = delete;
     EmulatedCableMouse& operator=(const EmulatedCableMouse&) = delete;
 
     const ModelDescriptor& Model() const { return model_; }
     const std::string& ControlPath() const { return controlPath_; }
+    const std::string& EventPath() const { return eventPath_; }
+    std::vector<hid::DeviceInfo> Collections() const { return {control_, events_}; }
 
     // Adds or removes the mouse's collections; the backend publishes each change.
     void Plug();
@@ -58,6 +62,7 @@ private:
 
     std::shared_ptr<FakeHidBackend> backend_;
     const ModelDescriptor& model_;
+    std::string node_;
     std::string controlPath_;
     std::string eventPath_;
     hid::DeviceInfo control_;

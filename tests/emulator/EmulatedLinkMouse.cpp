@@ -70,19 +70,21 @@ std::vector<std::vector<std::uint8_t>> PacketsOf(LinkKind link,
 
 EmulatedLinkMouse::EmulatedLinkMouse(std::shared_ptr<FakeHidBackend> hid,
                                      std::shared_ptr<FakeGattPlatform> gatt,
-                                     const ModelDescriptor& model, LinkKind link)
+                                     const ModelDescriptor& model, LinkKind link,
+                                     DeclaredLengths lengths, std::string port)
     : hid_(std::move(hid))
     , gatt_(std::move(gatt))
     , model_(model)
     , link_(link) {
     switch (link) {
     case LINK_WIRED:
-        cable_ = std::make_unique<EmulatedCableMouse>(hid_, model_);
+        cable_ = std::make_unique<EmulatedCableMouse>(hid_, model_, std::move(port), lengths);
         break;
     case LINK_RECEIVER:
     case LINK_4K:
     case LINK_4K_HANDSHAKE:
-        receiver_ = std::make_unique<EmulatedReceiver>(hid_, link, model_, "3-1");
+        receiver_ =
+            std::make_unique<EmulatedReceiver>(hid_, link, model_, std::move(port), lengths);
         break;
     case LINK_BLE:
         bleMouse_.address = BleAddress(model_);
@@ -107,6 +109,7 @@ void EmulatedLinkMouse::Plug() {
         cable_->Plug();
     } else if (receiver_) {
         receiver_->Plug();
+        receiver_->SendKeyboardAndConsumerReports();
     } else {
         PlugBluetooth();
     }
@@ -132,6 +135,13 @@ void EmulatedLinkMouse::Unplug() {
 void EmulatedLinkMouse::StopReports() {
     std::lock_guard lock(mutex_);
     reports_.reset();
+}
+
+std::vector<hid::DeviceInfo> EmulatedLinkMouse::Collections() const {
+    if (cable_) {
+        return cable_->Collections();
+    }
+    return receiver_ ? receiver_->Collections() : std::vector<hid::DeviceInfo>{};
 }
 
 void EmulatedLinkMouse::PlugBluetooth() {

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace velqor::emulator {
@@ -26,14 +27,17 @@ inline constexpr std::uint8_t kReportedBatteryPercent = 80;
 
 class EmulatedLinkMouse {
 public:
-    // gatt is needed on LINK_BLE only.
+    // gatt is needed on LINK_BLE only; port names the USB port of a cable or receiver.
     EmulatedLinkMouse(std::shared_ptr<FakeHidBackend> hid, std::shared_ptr<FakeGattPlatform> gatt,
-                      const ModelDescriptor& model, LinkKind link);
+                      const ModelDescriptor& model, LinkKind link,
+                      DeclaredLengths lengths = DeclaredLengths::PacketLengths,
+                      std::string port = "3-1");
     ~EmulatedLinkMouse();
     EmulatedLinkMouse(const EmulatedLinkMouse&) = delete;
     EmulatedLinkMouse& operator=(const EmulatedLinkMouse&) = delete;
 
-    // The mouse comes or goes on its link; the HID backend publishes each change.
+    // The mouse comes or goes on its link; the HID backend publishes each change. A receiver
+    // sends a keyboard and a consumer report before the mouse's first battery report.
     void Plug();
     void Unplug();
     // The mouse falls silent (switched off behind its receiver) but its link stays plugged.
@@ -42,6 +46,10 @@ public:
     // What the mouse holds: the last packet of each command it took on its link, unframed
     // (macro pages and the OLED picture left out).
     std::map<std::uint8_t, std::vector<std::uint8_t>> Settings() const;
+
+    // The HID collections of the cable mouse or receiver; the cable's are those of its packet
+    // interface.
+    std::vector<hid::DeviceInfo> Collections() const;
 
 private:
     // An event [tag, type, value] of the mouse on its link; on Bluetooth LE it is notified only

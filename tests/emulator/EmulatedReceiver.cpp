@@ -9,32 +9,20 @@ namespace velqor::emulator {
 
 namespace {
 
-constexpr std::uint16_t kRelease4k = 0x0116;
-constexpr std::uint16_t kReleaseHandshake = 0x0118;
-
-const ReceiverKind& KindOf(LinkKind link) {
+std::vector<hid::DeviceInfo> ReceiverCollections(LinkKind link, const ModelDescriptor& mouse,
+                                                 std::string port, DeclaredLengths lengths) {
     for (const ReceiverKind& kind : kReceiverKinds) {
         if (kind.link == link) {
-            return kind;
+            return UsbInterfaceCollections(
+                {.vendorId = kind.ids.vid,
+                 .productId = kind.ids.pid,
+                 .release = ReceiverRelease(link),
+                 .interfaceNumber = 0,
+                 .port = std::move(port),
+                 .reportDescriptor = ReceiverDescriptor(link, mouse, lengths)});
         }
     }
-    return kReceiverKinds[0];
-}
-
-hid::DeviceInfo Collection(LinkKind link, const InterfaceMatch& match, int interfaceNumber,
-                           const std::string& port) {
-    const ReceiverKind& kind = KindOf(link);
-    UsbCollectionFacts facts;
-    facts.vendorId = kind.ids.vid;
-    facts.productId = kind.ids.pid;
-    facts.interfaceNumber = interfaceNumber;
-    facts.port = port;
-    facts.usagePage = match.usagePage;
-    facts.usage = match.usage;
-    facts.release = link == LINK_4K             ? kRelease4k
-                    : link == LINK_4K_HANDSHAKE ? kReleaseHandshake
-                                                : 0;
-    return UsbCollection(facts);
+    return {};
 }
 
 bool FrameSumRight(std::span<const std::uint8_t> frame) {
@@ -52,12 +40,19 @@ bool FrameSumRight(std::span<const std::uint8_t> frame) {
 } // namespace
 
 EmulatedReceiver::EmulatedReceiver(std::shared_ptr<FakeHidBackend> backend, LinkKind kind,
-                                   const ModelDescriptor& mouse, std::string port)
+                                   const ModelDescriptor& mouse, std::string port,
+                                   DeclaredLengths lengths)
     : backend_(std::move(backend))
     , kind_(kind)
     , mouse_(mouse)
-    , control_(Collection(kind, KindOf(kind).control, 0, port))
-    , input_(Collection(kind, KindOf(kind).input, 1, port)) {}
+    , node_(port + ":0") {
+    const std::vector<hid::DeviceInfo> collections =
+        ReceiverCollections(kind, mouse, port, lengths);
+    keyboard_ = collections.at(0);
+    consumer_ = collections.at(1);
+    input_ = collections.at(2);
+    control_ = collections.at(3);
+}
 
 EmulatedReceiver::~EmulatedReceiver() {
     Unplug();
@@ -71,8 +66,15 @@ void EmulatedReceiver::Plug() {
         }
         plugged_ = true;
     }
+    for (const hid::DeviceInfo* info : {&keyboard_, &consumer_}) {
+        EmulatedInterface other;
+        other.info = *info;
+        other.node = node_;
+        backend_->Add(std::move(other));
+    }
     EmulatedInterface control;
     control.info = control_;
+    control.node = node_;
     control.timedReadsOnProgramClock = true; // the handshake replies' 250 ms waits
     if (kind_ == LINK_RECEIVER) {
         control.onSendFeature = [this](std::span<const std::uint8_t> d) {
@@ -84,6 +86,7 @@ void EmulatedReceiver::Plug() {
     backend_->Add(std::move(control));
     EmulatedInterface input;
     input.info = input_;
+    input.node = node_;
     input.timedReadsOnProgramClock = true; // the poll threads wait for reports
     backend_->Add(std::move(input));
 }
@@ -98,6 +101,8 @@ void EmulatedReceiver::Unplug() {
     }
     backend_->Remove(control_.path);
     backend_->Remove(input_.path);
+    backend_->Remove(consumer_.path);
+    backend_->Remove(keyboard_.path);
 }
 
 void EmulatedReceiver::SetAckLatency(std::int64_t latencyMs) {
@@ -115,8 +120,14 @@ void EmulatedReceiver::SendEvent(std::uint8_t type, std::uint16_t value) {
 }
 
 void EmulatedReceiver::SendEventWithTag(std::uint8_t tag, std::uint8_t type, std::uint16_t value) {
-    backend_->QueueInput(input_.path, {3, tag, type, static_cast<std::uint8_t>(value & 0xFF),
-                                       static_cast<std::uint8_t>(value >> 8)});
+    backend_->QueueInput(input_.path,
+                         {kEventReportId, tag, type, static_cast<std::uint8_t>(value & 0xFF),
+                          static_cast<std::uint8_t>(value >> 8)});
+}
+
+void EmulatedReceiver::SendKeyboardAndConsumerReports() {
+    backend_->QueueInput(keyboard_.path, {kKeyboardReportId, 0x00, 0x00, 0x04, 0, 0, 0, 0, 0});
+    backend_->QueueInput(consumer_.path, {kConsumerReportId, 0xE9, 0x00});
 }
 
 std::vector<std::vector<std::uint8_t>> EmulatedReceiver::Taken() const {
@@ -137,7 +148,7 @@ int EmulatedReceiver::OnFeatureReport(std::span<const std::uint8_t> data) {
         latency = ackLatencyMs_;
     }
     if (latency >= 0) {
-        backend_->QueueInputAt(input_.path, {3, mouse_.tag, EVT_WRITE_ACK, 0x00, 0x01},
+        backend_->QueueInputAt(input_.path, {kEventReportId, mouse_.tag, EVT_WRITE_ACK, 0x00, 0x01},
                                win::GetClock().Now() + latency);
     }
     return static_cast<int>(data.size());
@@ -157,8 +168,8 @@ int EmulatedReceiver::OnFrame(std::span<const std::uint8_t> data) {
     if (kind_ != LINK_4K_HANDSHAKE || answer == HandshakeAnswer::Nothing) {
         return static_cast<int>(data.size());
     }
-    const std::vector<std::uint8_t> first{0x00, 0x00, 0xC0, 0x01};
-    const std::vector<std::uint8_t> completion{0x00, 0x00, 0xC1, 0x01};
+    const std::vector<std::uint8_t> first{kFrameReportId, 0x00, 0xC0, 0x01};
+    const std::vector<std::uint8_t> completion{kFrameReportId, 0x00, 0xC1, 0x01};
     backend_->QueueInput(control_.path, first);
     // A macro page comes in two frames and is complete with the second.
     const bool firstHalfOfMacroPage = data[2] == 0x00 && data[3] == CMD_MACRO_PAGE;

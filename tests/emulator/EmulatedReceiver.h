@@ -1,9 +1,11 @@
 #pragma once
 
-// A USB receiver of one of the three kinds with one mouse behind it, over a FakeHidBackend: its
-// control and input collections (one instance key), the packets the mouse takes, its replies
-// and acknowledgements on the program's clock, the mouse's event reports, and faults.
+// A USB receiver of one of the three kinds with one mouse behind it, over a FakeHidBackend: one
+// interface with a keyboard, a consumer-control, the input and the control collection, the
+// packets the mouse takes, its replies and acknowledgements on the program's clock, the mouse's
+// event reports, and faults.
 
+#include "emulator/DeviceDescriptors.h"
 #include "emulator/FakeHidBackend.h"
 #include "model/ModelTable.h"
 #include "model/ReceiverTable.h"
@@ -28,7 +30,8 @@ enum class HandshakeAnswer {
 class EmulatedReceiver {
 public:
     EmulatedReceiver(std::shared_ptr<FakeHidBackend> backend, LinkKind kind,
-                     const ModelDescriptor& mouse, std::string port);
+                     const ModelDescriptor& mouse, std::string port,
+                     DeclaredLengths lengths = DeclaredLengths::PacketLengths);
     ~EmulatedReceiver();
     EmulatedReceiver(const EmulatedReceiver&) = delete;
     EmulatedReceiver& operator=(const EmulatedReceiver&) = delete;
@@ -36,6 +39,10 @@ public:
     const ModelDescriptor& Mouse() const { return mouse_; }
     const std::string& ControlPath() const { return control_.path; }
     const std::string& InputPath() const { return input_.path; }
+    const std::string& KeyboardPath() const { return keyboard_.path; }
+    std::vector<hid::DeviceInfo> Collections() const {
+        return {keyboard_, consumer_, input_, control_};
+    }
 
     // Adds or removes both collections, control first; the backend publishes each change.
     void Plug();
@@ -49,6 +56,8 @@ public:
     // An event report [3, tag, type, value low, value high] of the mouse, or with another tag.
     void SendEvent(std::uint8_t type, std::uint16_t value);
     void SendEventWithTag(std::uint8_t tag, std::uint8_t type, std::uint16_t value);
+    // A key press and a volume step, as a receiver sends for the mouse's keyboard buttons.
+    void SendKeyboardAndConsumerReports();
 
     // What reached the mouse: feature reports (2.4 GHz) or frames whose sums were right (4K).
     std::vector<std::vector<std::uint8_t>> Taken() const;
@@ -62,8 +71,11 @@ private:
     std::shared_ptr<FakeHidBackend> backend_;
     const LinkKind kind_;
     const ModelDescriptor& mouse_;
-    hid::DeviceInfo control_;
+    std::string node_;
+    hid::DeviceInfo keyboard_;
+    hid::DeviceInfo consumer_;
     hid::DeviceInfo input_;
+    hid::DeviceInfo control_;
 
     mutable std::mutex mutex_;
     bool plugged_ = false;

@@ -2,6 +2,7 @@
 
 #include "emulator/EmulatorTrace.h"
 #include "platform/hid/DevicePath.h"
+#include "platform/hid/InterfaceDescription.h"
 #include "platform/win/Clock.h"
 
 #include <algorithm>
@@ -96,6 +97,8 @@ public:
         return result;
     }
 
+    const hid::ReportLengths& Collection() const override { return state_->interface.info.reports; }
+
 private:
     const std::string& Path() const { return state_->interface.info.path; }
 
@@ -146,6 +149,16 @@ hid::DeviceInfo UsbCollection(const UsbCollectionFacts& facts) {
     return info;
 }
 
+std::vector<hid::DeviceInfo> UsbInterfaceCollections(const UsbInterfaceFacts& facts) {
+    return hid::DescribeInterface({.bus = hid::kBusUsb,
+                                   .vendorId = facts.vendorId,
+                                   .productId = facts.productId,
+                                   .release = facts.release,
+                                   .interfaceNumber = facts.interfaceNumber,
+                                   .deviceName = facts.port,
+                                   .reportDescriptor = facts.reportDescriptor});
+}
+
 void FakeHidBackend::Add(EmulatedInterface interface) {
     const std::string path = interface.info.path;
     {
@@ -180,8 +193,16 @@ void FakeHidBackend::QueueInputAt(const std::string& path, std::vector<std::uint
                                   std::int64_t dueMs) {
     {
         std::lock_guard lock(mutex_);
-        if (const auto state = FindLocked(path)) {
+        const auto state = FindLocked(path);
+        if (state && state->interface.node.empty()) {
             state->input.push_back({dueMs, std::move(report)});
+        } else if (state) {
+            for (const auto& other : interfaces_) {
+                if (other->interface.node == state->interface.node &&
+                    other->interface.info.reports.TakesInput(report)) {
+                    other->input.push_back({dueMs, report});
+                }
+            }
         }
     }
     inputArrived_.notify_all();

@@ -42,6 +42,9 @@ struct EmulatedInterface {
     FeatureReader onGetFeature;
     // Timed reads wait on the program's clock (a virtual one in tests), else in real time.
     bool timedReadsOnProgramClock = false;
+    // Collections with the same non-empty node share one hidraw node: an input report queued on
+    // any of them reaches each one whose descriptor (info.reports) takes its report id.
+    std::string node{};
 };
 
 // Create it with std::make_shared: open devices keep their backend alive.
@@ -58,6 +61,17 @@ struct UsbCollectionFacts {
     std::uint16_t release = 0;
 };
 hid::DeviceInfo UsbCollection(const UsbCollectionFacts& facts);
+// Every collection of one USB interface with its report descriptor, as the hidraw backend
+// describes them (usages and report lengths from the descriptor).
+struct UsbInterfaceFacts {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    std::uint16_t release = 0;
+    int interfaceNumber = 0;
+    std::string port = "1-1";
+    std::vector<std::uint8_t> reportDescriptor{};
+};
+std::vector<hid::DeviceInfo> UsbInterfaceCollections(const UsbInterfaceFacts& facts);
 
 class FakeHidBackend : public hid::Backend, public std::enable_shared_from_this<FakeHidBackend> {
 public:

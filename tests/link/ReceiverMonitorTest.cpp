@@ -197,6 +197,18 @@ TEST_F(ReceiverMonitors, HandshakeRepliesEndEachPacket) {
     EXPECT_EQ(receiver.Taken().size(), 1u);
 }
 
+// A receiver that answers one completion too many leaves it queued; only replies to the frame
+// just written count, so each packet still goes exactly once.
+TEST_F(ReceiverMonitors, StaleHandshakeRepliesAreDrainedBeforeEachFrame) {
+    auto& receiver = BoundModel9(LINK_4K_HANDSHAKE);
+    receiver.SetHandshakeAnswer(HandshakeAnswer::ExtraCompletion);
+    for (const std::uint32_t request : {REQ_DPI, REQ_LIGHTING, REQ_POLLING_RATE}) {
+        Page(9).PostRequest(request);
+        window.RunFor(3000);
+    }
+    EXPECT_EQ(receiver.Taken().size(), 3u);
+}
+
 // A macro page is answered when its second frame came, so each page goes in one pass.
 TEST_F(ReceiverMonitors, HandshakeRepliesEndEachMacroPage) {
     auto& receiver = BoundModel9(LINK_4K_HANDSHAKE);
@@ -228,13 +240,49 @@ TEST_F(ReceiverMonitors, RemovalDuringApply) {
     receiver.SendEvent(kBatteryEvent, 80);
     window.RunFor(1600); // the apply is under way
     ASSERT_FALSE(receiver.Taken().empty());
+    const std::int64_t removedAt = clock.Now();
     receiver.Unplug();
     EXPECT_EQ(Links(9).receiverLinkUp, 0);
     EXPECT_FALSE(Page(9).Sender().Receivers().receiverControl);
     window.RunFor(30000);
+    // The write under way ends its pause, and nothing is tried after it.
+    const auto progress = window.MessagesOf(WM_APPLY_PROGRESS);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_LE(progress.back().timeMs, removedAt + SenderTimingsOf(Model(9)).receiverPause);
     EXPECT_EQ(backend->OpenDevices(receiver.ControlPath()), 0);
     EXPECT_EQ(backend->OpenDevices(receiver.InputPath()), 0);
     EXPECT_FALSE(Page(9).Session().Lock()->apply.appliedOnce);
+}
+
+// A receiver's keyboard and consumer collections share its interface and report first; the
+// input slot reads only the mouse's own reports, so each receiver's mouse is identified and
+// applied to, with its acknowledgements and replies taken from the control collection.
+TEST_F(ReceiverMonitors, KeyboardAndConsumerReportsBeforeTheFirstBatteryReport) {
+    AddPage(9);
+    AddPage(11);
+    AddPage(2);
+    std::vector<emulator::EmulatedReceiver*> all{&AddReceiver(LINK_RECEIVER, 9, "3-1"),
+                                                 &AddReceiver(LINK_4K, 11, "4-1"),
+                                                 &AddReceiver(LINK_4K_HANDSHAKE, 2, "4-2")};
+    for (auto* receiver : all) {
+        receiver->SetAckLatency(20);
+        receiver->Plug();
+    }
+    window.RunFor(1000);
+    for (auto* receiver : all) {
+        receiver->SendKeyboardAndConsumerReports();
+        window.RunFor(50);
+        receiver->SendEvent(receiver->Mouse().batteryEventType, 80);
+        window.RunFor(50);
+    }
+    EXPECT_EQ(Links(9).receiverLinkUp, 1);
+    EXPECT_EQ(Links(11).link4kUp, 1);
+    EXPECT_EQ(Links(2).link4kHandshakeUp, 1);
+    window.RunFor(60000);
+    for (auto* receiver : all) {
+        EXPECT_TRUE(Applied(receiver->Mouse().number)) << receiver->Mouse().number;
+        EXPECT_EQ(receiver->BadFrames(), 0);
+    }
 }
 
 // Every carrier's report reaches the page's decoder: the DPI level 3 selects level index 2.

@@ -2,6 +2,7 @@
 
 #include "platform/hid/Backend.h"
 #include "platform/hid/DevicePath.h"
+#include "platform/win/Trace.h"
 
 #include <algorithm>
 #include <array>
@@ -12,22 +13,22 @@
 namespace velqor::driver {
 namespace {
 
-// Which collection of the mouse carries what is assumed, not yet checked on every mouse:
-// feature reports go to the collection the receivers take them on, or to a vendor-defined one;
-// event reports come from the collection the receivers send theirs on. Without either, the
-// mouse's first collection serves.
-constexpr std::uint16_t kControlUsagePage = 0x000B;
-constexpr std::uint16_t kFirstVendorUsagePage = 0xFF00;
-constexpr std::uint16_t kEventUsagePage = 0x000A;
-
 constexpr std::uint8_t kEventReportId = 3;
 constexpr std::size_t kEventReportSize = 5;
 constexpr std::size_t kReadBufferSize = 64;
 // Bounds how long a close waits for the reader.
 constexpr int kReadTimeoutMs = 100;
 
-bool IsControlCollection(const hid::DeviceInfo& info) {
-    return info.usage_page == kControlUsagePage || info.usage_page >= kFirstVendorUsagePage;
+// The packets are feature reports whose report id is their command; the events are input
+// reports [3, tag, type, value low, value high]. Each goes to the collection whose descriptor
+// declares it, as a Windows collection handle would take it.
+bool TakesPackets(const hid::DeviceInfo& info) {
+    return !info.reports.feature.empty();
+}
+
+bool SendsEvents(const hid::DeviceInfo& info) {
+    const auto it = info.reports.input.find(kEventReportId);
+    return it != info.reports.input.end() && it->second >= kEventReportSize;
 }
 
 } // namespace
@@ -133,28 +134,26 @@ int HidDriver::Open_FeatureDevice() {
     if (collections.empty()) {
         return 0;
     }
-    const auto control = std::ranges::find_if(collections, IsControlCollection);
-    const auto events = std::ranges::find_if(collections, [](const hid::DeviceInfo& info) {
-        return info.usage_page == kEventUsagePage;
-    });
-    const std::string& controlPath =
-        control != collections.end() ? control->path : collections.front().path;
-    const std::string& eventPath = events != collections.end() ? events->path : controlPath;
-
-    hid::DeviceHandle controlHandle = hid::hid_open_path(controlPath);
-    if (!controlHandle) {
+    const auto control = std::ranges::find_if(collections, TakesPackets);
+    const auto events = std::ranges::find_if(collections, SendsEvents);
+    if (control == collections.end() || events == collections.end()) {
+        qCWarning(win::lcPlatform, "cable mouse %04x:%04x not opened: no collection declares %s",
+                  collections.front().vendor_id, collections.front().product_id,
+                  control == collections.end() ? "feature reports" : "the event report");
         return 0;
     }
+    hid::DeviceHandle controlHandle = hid::hid_open_path(control->path);
     // A handle of its own, so that the reader never holds up a feature report.
-    hid::DeviceHandle eventHandle = hid::hid_open_path(eventPath);
+    hid::DeviceHandle eventHandle = hid::hid_open_path(events->path);
+    if (!controlHandle || !eventHandle) {
+        return 0;
+    }
 
     std::lock_guard lock(deviceMutex_);
     control_ = std::move(controlHandle);
-    if (eventHandle) {
-        reader_ = std::jthread([this, handle = std::move(eventHandle)](std::stop_token stop) {
-            ReadEvents(stop, handle);
-        });
-    }
+    reader_ = std::jthread([this, handle = std::move(eventHandle)](std::stop_token stop) {
+        ReadEvents(stop, handle);
+    });
     return 1;
 }
 
@@ -173,6 +172,10 @@ int HidDriver::SetFeature(const unsigned char* buffer, int length) {
     }
     return hid::hid_send_feature_report(control_, buffer, static_cast<std::size_t>(length)) > 0 ? 1
                                                                                                 : 0;
+}
+
+bool HidDriver::FeatureDeviceOpen() const {
+    return static_cast<bool>(control_);
 }
 
 int HidDriver::GetFeature(unsigned char* buffer, int length) {

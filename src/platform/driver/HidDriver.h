@@ -42,9 +42,12 @@ public:
     // No message is posted once it returns.
     void Close_DevMonitor();
 
-    // Opens the mouse (again): 1 when it is present and open, else 0.
+    // Opens the mouse (again): 1 when it is present and open, else 0. A mouse none of whose
+    // collections declares the feature reports, or the event report, is not opened.
     int Open_FeatureDevice();
     void Close_FeatureDevice();
+    // False once Close_FeatureDevice ran (a removal), until the next open.
+    bool FeatureDeviceOpen() const;
 
     // One feature report whose first byte is its report id: 1 when written, else 0.
     int SetFeature(const unsigned char* buffer, int length);

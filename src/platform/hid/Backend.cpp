@@ -18,6 +18,11 @@ Installed& InstalledBackend() {
 
 } // namespace
 
+const ReportLengths& Device::Collection() const {
+    static const ReportLengths none;
+    return none;
+}
+
 Backend::Backend()
     : changes_(std::make_shared<DeviceChangeHub>()) {}
 

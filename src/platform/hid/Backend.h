@@ -4,6 +4,7 @@
 
 #include "platform/hid/DeviceChanges.h"
 #include "platform/hid/DeviceInfo.h"
+#include "platform/hid/ReportLengths.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,9 @@ public:
     virtual int SendFeatureReport(std::span<const unsigned char> data) = 0;
     // buffer[0] holds the report id on entry.
     virtual int GetFeatureReport(std::span<unsigned char> buffer) = 0;
+    // The reports of the collection the device was opened for; the hid functions pad output
+    // and feature reports to these lengths.
+    virtual const ReportLengths& Collection() const;
 };
 
 class Backend {

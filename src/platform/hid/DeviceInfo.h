@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/hid/ReportLengths.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,6 +17,8 @@ struct DeviceInfo {
     std::uint16_t usage_page = 0;
     std::uint16_t usage = 0;
     int interface_number = -1;
+    // What the collection's report descriptor declares; empty when it declares no report ids.
+    ReportLengths reports{};
 
     friend bool operator==(const DeviceInfo&, const DeviceInfo&) = default;
 };

@@ -130,12 +130,15 @@ void hid_interrupt_reads(const DeviceHandle& dev) {
     }
 }
 
+// Windows sends a report at the length its collection declares for the report id; hidraw sends
+// what it is given, so the padding is done here.
 int hid_write(const DeviceHandle& dev, const unsigned char* data, std::size_t length) {
     const auto shared = dev.Lock();
     if (!shared || !ValidBuffer(data, length)) {
         return -1;
     }
-    return shared->device->Write({data, length});
+    const auto report = shared->device->Collection().Padded(ReportType::Output, {data, length});
+    return shared->device->Write(report);
 }
 
 int hid_send_feature_report(const DeviceHandle& dev, const unsigned char* data,
@@ -144,7 +147,8 @@ int hid_send_feature_report(const DeviceHandle& dev, const unsigned char* data,
     if (!shared || !ValidBuffer(data, length)) {
         return -1;
     }
-    return shared->device->SendFeatureReport({data, length});
+    const auto report = shared->device->Collection().Padded(ReportType::Feature, {data, length});
+    return shared->device->SendFeatureReport(report);
 }
 
 int hid_get_feature_report(const DeviceHandle& dev, unsigned char* data, std::size_t length) {

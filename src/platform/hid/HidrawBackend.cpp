@@ -109,13 +109,16 @@ std::vector<Node> ScanNodes() {
     return nodes;
 }
 
-// Output and feature reports go through hidapi, which keeps per-device error state, so those
-// calls are serialised. Input reports come from a reader of the node's own, which a stop can wake.
+// One collection of a node. Output and feature reports go through hidapi, which keeps per-device
+// error state, so those calls are serialised. Input reports come from a reader of the node's own,
+// which a stop can wake and which passes on this collection's reports only.
 class HidrawDevice final : public Device {
 public:
-    HidrawDevice(::hid_device* device, std::unique_ptr<ReportReader> reader)
+    HidrawDevice(::hid_device* device, std::unique_ptr<ReportReader> reader,
+                 ReportLengths collection)
         : device_(device)
-        , reader_(std::move(reader)) {}
+        , reader_(std::move(reader))
+        , collection_(std::move(collection)) {}
     ~HidrawDevice() override { ::hid_close(device_); }
 
     int Read(std::span<unsigned char> buffer, int timeoutMs) override {
@@ -134,10 +137,12 @@ public:
         std::lock_guard lock(mutex_);
         return ::hid_get_feature_report(device_, buffer.data(), buffer.size());
     }
+    const ReportLengths& Collection() const override { return collection_; }
 
 private:
     ::hid_device* device_;
     std::unique_ptr<ReportReader> reader_;
+    const ReportLengths collection_;
     std::mutex mutex_;
 };
 
@@ -180,13 +185,15 @@ public:
     std::unique_ptr<Device> Open(std::string_view path) override {
         const std::string wanted(path);
         for (const Node& node : ScanNodes()) {
-            const bool match = std::ranges::any_of(node.infos, [&](const DeviceInfo& info) {
+            const auto match = std::ranges::find_if(node.infos, [&](const DeviceInfo& info) {
                 return ::strcasecmp(info.path.c_str(), wanted.c_str()) == 0;
             });
-            if (match) {
-                auto reader = ReportReader::Open(node.devnode);
+            if (match != node.infos.end()) {
+                auto reader = ReportReader::Open(node.devnode, match->reports);
                 ::hid_device* device = reader ? ::hid_open_path(node.devnode.c_str()) : nullptr;
-                return device ? std::make_unique<HidrawDevice>(device, std::move(reader)) : nullptr;
+                return device ? std::make_unique<HidrawDevice>(device, std::move(reader),
+                                                               match->reports)
+                              : nullptr;
             }
         }
         return nullptr;

@@ -28,7 +28,7 @@ std::vector<DeviceInfo> DescribeInterface(const InterfaceFacts& facts) {
     if (facts.bus != kBusUsb && facts.bus != kBusBluetooth) {
         return {};
     }
-    std::vector<Usage> collections = TopLevelCollections(facts.reportDescriptor);
+    std::vector<CollectionDescription> collections = DescribeCollections(facts.reportDescriptor);
     if (collections.empty()) {
         collections.push_back({});
     }
@@ -58,8 +58,9 @@ std::vector<DeviceInfo> DescribeInterface(const InterfaceFacts& facts) {
         info.vendor_id = facts.vendorId;
         info.product_id = facts.productId;
         info.release_number = facts.release;
-        info.usage_page = collections[i].page;
-        info.usage = collections[i].usage;
+        info.usage_page = collections[i].usage.page;
+        info.usage = collections[i].usage.usage;
+        info.reports = collections[i].reports;
         info.interface_number = facts.bus == kBusUsb ? path.interfaceNumber : -1;
         infos.push_back(std::move(info));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/hid/ReportLengths.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -13,9 +15,18 @@ struct Usage {
     friend bool operator==(const Usage&, const Usage&) = default;
 };
 
-// The usage of each top-level collection of a HID report descriptor, in descriptor order:
-// what Windows makes one collection device (Colxx) of. A damaged descriptor yields the
-// collections found before the damage.
+// One top-level collection of a HID report descriptor: what Windows makes one collection
+// device (Colxx) of, with the reports declared inside it.
+struct CollectionDescription {
+    Usage usage;
+    ReportLengths reports;
+
+    friend bool operator==(const CollectionDescription&, const CollectionDescription&) = default;
+};
+
+// The top-level collections in descriptor order. A damaged descriptor yields the collections
+// found before the damage.
+std::vector<CollectionDescription> DescribeCollections(std::span<const std::uint8_t> descriptor);
 std::vector<Usage> TopLevelCollections(std::span<const std::uint8_t> descriptor);
 
 } // namespace velqor::hid

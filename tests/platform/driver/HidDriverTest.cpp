@@ -1,5 +1,6 @@
 #include "platform/driver/HidDriver.h"
 
+#include "emulator/DeviceDescriptors.h"
 #include "emulator/FakeHidBackend.h"
 
 #include <chrono>
@@ -17,6 +18,7 @@ using emulator::FakeHidBackend;
 using emulator::ScopedBackend;
 using emulator::TransferKind;
 using emulator::UsbCollection;
+using emulator::UsbInterfaceCollections;
 
 constexpr std::uint16_t kVid = 0x1D57;
 constexpr std::uint16_t kPid = 0x2272;
@@ -62,6 +64,22 @@ hid::DeviceInfo MouseCollection(int interfaceNumber, int collection, std::uint16
                           .usagePage = usagePage});
 }
 
+// The event collection first, then the one that takes the packets: feature report 6 at nine
+// bytes, feature report 7 at 64.
+const std::vector<std::uint8_t> kPacketInterface = {
+    0x05, 0x0A, 0x09, 0x00, 0xA1, 0x01, 0x85, 0x03, 0x09, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75,
+    0x08, 0x95, 0x04, 0x81, 0x02, 0xC0, 0x05, 0x0B, 0x09, 0x00, 0xA1, 0x01, 0x85, 0x06, 0x09, 0x01,
+    0x75, 0x08, 0x95, 0x08, 0xB1, 0x02, 0x85, 0x07, 0x09, 0x01, 0x95, 0x3F, 0xB1, 0x02, 0xC0};
+
+std::vector<hid::DeviceInfo> PacketCollections(std::vector<std::uint8_t> descriptor,
+                                               std::uint16_t pid = kPid, const char* port = "1-3") {
+    return UsbInterfaceCollections({.vendorId = kVid,
+                                    .productId = pid,
+                                    .interfaceNumber = 1,
+                                    .port = port,
+                                    .reportDescriptor = std::move(descriptor)});
+}
+
 class HidDriverTest : public ::testing::Test {
 protected:
     HidDriverTest() { driver.Set_VIDPID(kVid, kPid); }
@@ -90,9 +108,15 @@ protected:
         return sent;
     }
 
-    const hid::DeviceInfo pointer = MouseCollection(0, 1, 0x0001);
-    const hid::DeviceInfo events = MouseCollection(1, 1, 0x000A);
-    const hid::DeviceInfo control = MouseCollection(1, 2, 0x000B);
+    const hid::DeviceInfo pointer =
+        UsbInterfaceCollections({.vendorId = kVid,
+                                 .productId = kPid,
+                                 .interfaceNumber = 0,
+                                 .port = "1-3",
+                                 .reportDescriptor = emulator::PointerDescriptor()})
+            .at(0);
+    const hid::DeviceInfo events = PacketCollections(kPacketInterface).at(0);
+    const hid::DeviceInfo control = PacketCollections(kPacketInterface).at(1);
     std::shared_ptr<FakeHidBackend> backend = std::make_shared<FakeHidBackend>();
     ScopedBackend scope{backend};
     Mailbox mailbox;
@@ -153,6 +177,50 @@ TEST_F(HidDriverTest, SetFeatureWritesTheReportToTheControlCollection) {
     unsigned char reply[8] = {0x07};
     EXPECT_EQ(driver.GetFeature(reply, sizeof reply), 3);
     EXPECT_EQ(reply[1], 0x42);
+}
+
+// As Windows sends them: a report shorter than its report id's declared length goes out padded
+// with zeros, one as long as declared or of an undeclared id goes as it is.
+TEST_F(HidDriverTest, FeatureReportsArePaddedToTheirDeclaredLength) {
+    PlugMouse();
+    ASSERT_EQ(driver.Open_FeatureDevice(), 1);
+    const unsigned char shortRate[] = {0x06, 0x09, 0x01};
+    const unsigned char keyMap[] = {0x07, 0x40, 0x01, 0x11};
+    const unsigned char undeclared[] = {0x0C, 0x0A, 0x01};
+    EXPECT_EQ(driver.SetFeature(shortRate, sizeof shortRate), 1);
+    EXPECT_EQ(driver.SetFeature(keyMap, sizeof keyMap), 1);
+    EXPECT_EQ(driver.SetFeature(undeclared, sizeof undeclared), 1);
+
+    std::vector<std::uint8_t> paddedKeyMap(64, 0);
+    std::copy(std::begin(keyMap), std::end(keyMap), paddedKeyMap.begin());
+    EXPECT_EQ(FeaturesSent(),
+              (std::vector<std::vector<std::uint8_t>>{
+                  {0x06, 0x09, 0x01, 0, 0, 0, 0, 0, 0}, paddedKeyMap, {0x0C, 0x0A, 0x01}}));
+}
+
+// Only a mouse with both a collection that declares feature reports and one that declares the
+// five-byte event report is opened; a half-usable one is refused and nothing stays open.
+TEST_F(HidDriverTest, AMouseWithoutPacketOrEventCollectionIsRefused) {
+    const std::vector<std::uint8_t> eventsOnly(kPacketInterface.begin(),
+                                               kPacketInterface.begin() + 22);
+    const std::vector<std::uint8_t> packetsOnly(kPacketInterface.begin() + 22,
+                                                kPacketInterface.end());
+    std::vector<std::uint8_t> shortEvent = kPacketInterface;
+    shortEvent[18] = 0x02; // two bytes after the id
+    std::vector<std::uint8_t> outputOnly = kPacketInterface;
+    outputOnly[36] = outputOnly[44] = 0x91; // the packets' reports as output reports
+    for (const auto& descriptor : {eventsOnly, packetsOnly, shortEvent, outputOnly}) {
+        const std::vector<hid::DeviceInfo> collections = PacketCollections(descriptor);
+        for (const hid::DeviceInfo& collection : collections) {
+            backend->Add({collection, {}, {}, {}});
+        }
+        EXPECT_EQ(driver.Open_FeatureDevice(), 0);
+        EXPECT_FALSE(driver.FeatureDeviceOpen());
+        for (const hid::DeviceInfo& collection : collections) {
+            EXPECT_EQ(backend->OpenDevices(collection.path), 0);
+            backend->Remove(collection.path);
+        }
+    }
 }
 
 TEST_F(HidDriverTest, SetFeatureFailuresAreReportedAsFailures) {
@@ -220,7 +288,9 @@ TEST_F(HidDriverTest, EachModelsDriverAnswersOnlyForItsOwnMouse) {
     other.Open_DevMonitor(otherMailbox.Poster(), 0x6A3, 0x6A4);
     driver.Open_DevMonitor(mailbox.Poster(), kEventMessage, kPlugMessage);
 
-    backend->Add({MouseCollection(1, 2, 0x000B, 0x2276, "2-1"), {}, {}, {}});
+    for (const hid::DeviceInfo& collection : PacketCollections(kPacketInterface, 0x2276, "2-1")) {
+        backend->Add({collection, {}, {}, {}});
+    }
     EXPECT_TRUE(mailbox.Messages().empty());
     EXPECT_EQ(otherMailbox.Messages(), (std::vector<Message>{{0x6A4, 1, 0}}));
     EXPECT_EQ(driver.Open_FeatureDevice(), 0);

@@ -1,6 +1,7 @@
 #include "platform/hid/ReportReader.h"
 
 #include <array>
+#include <chrono>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -12,10 +13,13 @@ namespace {
 // A report-preserving socket pair stands in for a hidraw node: one end is the reader's.
 class ReportReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Open({}); }
+    // A reader for one collection of the node, or for the whole node.
+    void Open(ReportLengths collection) {
+        CloseDevice();
         int fds[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds), 0);
-        reader_ = ReportReader::Adopt(fds[0]);
+        reader_ = ReportReader::Adopt(fds[0], std::move(collection));
         device_ = fds[1];
         ASSERT_NE(reader_, nullptr);
     }
@@ -61,6 +65,31 @@ TEST_F(ReportReaderTest, ADeviceThatGoesAwayFailsTheRead) {
     CloseDevice();
     EXPECT_EQ(reader_->Read(buffer_, -1), 2) << "what came before the removal is read first";
     EXPECT_EQ(reader_->Read(buffer_, -1), -1);
+}
+
+// The node also carries a keyboard (id 1) and a consumer (id 2) collection; a reader of the
+// event collection (id 3) passes on only its own reports, waits on past the others within its
+// time, and times out as before.
+TEST_F(ReportReaderTest, ACollectionsReaderSkipsTheOtherCollectionsReports) {
+    Open({.input = {{3, 5}}});
+    Send({1, 0, 0, 4, 0, 0, 0, 0, 0});
+    Send({2, 0xE9, 0x00});
+    Send({3, 0x72, 0x41, 0x64, 0x00});
+    EXPECT_EQ(reader_->Read(buffer_, 0), 5);
+    EXPECT_EQ(buffer_[0], 3);
+
+    Send({1, 0, 0, 5, 0, 0, 0, 0, 0});
+    EXPECT_EQ(reader_->Read(buffer_, 0), 0);
+    const auto start = std::chrono::steady_clock::now();
+    Send({2, 0xEA, 0x00});
+    EXPECT_EQ(reader_->Read(buffer_, 50), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+
+    auto waiting = std::async(std::launch::async, [this] { return reader_->Read(buffer_, -1); });
+    Send({1, 0, 0, 6, 0, 0, 0, 0, 0});
+    Send({3, 0x72, 0x50, 0x00, 0x01});
+    EXPECT_EQ(waiting.get(), 5);
+    EXPECT_EQ(buffer_[2], 0x50);
 }
 
 } // namespace
