@@ -57,20 +57,6 @@ QString KeysText(const MacroActionXy& action) {
     return action.kind == ACTION_MOVE ? MoveText(action) : UsageName(action.code);
 }
 
-// The row skin's XML, read once per skin file.
-const QString& RowSkinText(const QString& skin) {
-    static QHash<QString, QString> texts;
-    auto found = texts.find(skin);
-    if (found == texts.end()) {
-        QFile file(dui::CResourceManager::GetInstance().ResolvePath(skin));
-        QString text;
-        if (file.open(QIODevice::ReadOnly))
-            text = QString::fromUtf8(file.readAll());
-        found = texts.insert(skin, text);
-    }
-    return *found;
-}
-
 } // namespace
 
 void MacroPageUI::LoadMacroIntoEditor(int index) {
@@ -107,9 +93,8 @@ void MacroPageUI::RebuildActionList() {
 }
 
 dui::CControlUI* MacroPageUI::NewActionRow() {
-    const QString& skin = RowSkinText(actionRowSkin_);
     dui::CDialogBuilder builder;
-    dui::CControlUI* row = skin.isEmpty() ? nullptr : builder.Create(skin, {}, nullptr, m_pManager);
+    dui::CControlUI* row = builder.Create(actionRowSkin_, {}, nullptr, m_pManager);
     if (!row)
         row = new dui::CListContainerElementUI;
     row->SetFixedHeight(kActionRowHeight);
@@ -198,6 +183,14 @@ void MacroPageUI::SelectActionRow(int row) {
     if (detailTab_)
         detailTab_->SetVisible(true);
     ShowActionDetail(edit.editActions[static_cast<std::size_t>(row)]);
+}
+
+void MacroPageUI::RefreshKeyNames() {
+    const int rows = actionRows_ ? std::min(edit.editCount, actionRows_->GetCount()) : 0;
+    for (int i = 0; i < rows; ++i)
+        FillActionRow(i);
+    if (SelectedIsRow())
+        ShowActionDetail(edit.editActions[static_cast<std::size_t>(edit.selectedAction)]);
 }
 
 void MacroPageUI::ShowActionDetail(const MacroActionXy& action) {

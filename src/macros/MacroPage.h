@@ -67,6 +67,8 @@ public:
     // The editor: library record index (-1: none) into the working copy, and back.
     void LoadMacroIntoEditor(int index);
     void RebuildActionList();
+    // The steps' key names again, after the desktop's keyboard layout changed.
+    void RefreshKeyNames();
     void InsertMoveAction();
     void MoveActionUp();
     void MoveActionDown();

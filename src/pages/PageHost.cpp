@@ -427,6 +427,8 @@ void PageHost::RefreshSubPages() {
 void PageHost::RefreshKeyNames() {
     if (keysPage_)
         keysPage_->RefreshKeyNames();
+    if (macroPage_)
+        macroPage_->RefreshKeyNames();
 }
 
 bool PageHost::AnyLinkUp() const {

@@ -1,5 +1,12 @@
+#include "buttons/ProgramKeyboardLayout.h"
 #include "macros/MacroPageFixture.h"
 #include "platform/hook/HookMessages.h"
+#include "platform/win/TestXServer.h"
+#include "ui/keys/X11KeyboardLayout.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace velqor::test {
 namespace {
@@ -128,6 +135,31 @@ TEST_F(MacroEditorTest, StepsMoveUpAndDownAndDeleteKeepingTheSelection) {
     EXPECT_EQ(ActionRows(), 0);
     EXPECT_FALSE(Control("tab_edit_action")->IsVisible());
     EXPECT_TRUE(SaveBarShown());
+}
+
+TEST_F(MacroEditorTest, KeyNamesFollowTheDesktopsLayout) {
+    if (!TestXServer::Installed() ||
+        QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+        GTEST_SKIP() << "Xvfb or setxkbmap is not installed";
+    TestXServer server;
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    const auto layout = X11KeyboardLayout::Open(server.Display().constData());
+    ASSERT_NE(layout, nullptr);
+    SetProgramKeyboardLayout(layout.get());
+    struct Restore {
+        ~Restore() { SetProgramKeyboardLayout(nullptr); }
+    } restore;
+
+    OpenWith(9, {Key(0x14, ACTION_PRESS, 10)});
+    EXPECT_EQ(RowText(0, "keys"), "Q");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"),
+                                {QStringLiteral("-display"), QString::fromLatin1(server.Display()),
+                                 QStringLiteral("fr")}),
+              0);
+    const QDeadlineTimer deadline(10000);
+    while (RowText(0, "keys") == u"Q" && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(RowText(0, "keys"), "A") << "usage 0x14 is the A key of AZERTY";
 }
 
 TEST_F(MacroEditorTest, DelayEditsAreBoundedAsTheModelWants) {
