@@ -66,6 +66,10 @@ public:
     bool OnPageMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
     bool OnTimer(win::UINT_PTR id);
 
+    // UI thread: the foreground watch runs again while a link is up (the page stops it while
+    // no program is bound).
+    void WatchForeground();
+
     // Any thread: posts WM_DEVICE_REQUEST with the request to the main window.
     void PostRequest(std::uint32_t id);
 

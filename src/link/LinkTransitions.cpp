@@ -183,6 +183,12 @@ void DeviceLink::WiredUpAtStart() {
     }
 }
 
+void DeviceLink::WatchForeground() {
+    if (session_.Links().anyLinkUp != 0) {
+        SetTimer(page_timer::TIMER_FOREGROUND_WATCH, kForegroundWatchMs);
+    }
+}
+
 void DeviceLink::CableArrived() {
     if (session_.Links().WiredUp()) {
         return;

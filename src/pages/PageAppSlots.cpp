@@ -104,6 +104,35 @@ void PageHost::ShowAppSlots() {
         SetVisible(appRows_[static_cast<std::size_t>(k)], k <= firstEmpty);
 }
 
+bool PageHost::HasBoundPrograms() const {
+    if (!link_)
+        return false;
+    const auto s = link_->Session().Lock();
+    for (const auto& profile : s->profiles) {
+        for (std::size_t k = 0; k < kAppSlotCount; ++k) {
+            if (!profile->AppPath(k).empty())
+                return true;
+        }
+    }
+    return false;
+}
+
+void PageHost::WatchForegroundTick() {
+    if (autoSwitched_ || HasBoundPrograms()) {
+        CheckForegroundApp();
+        return;
+    }
+    win::KillTimer(mainWindow, model_.TimerId(page_timer::TIMER_FOREGROUND_WATCH));
+    foregroundWatchIdle_ = true;
+}
+
+void PageHost::WatchForegroundIfBound() {
+    if (!foregroundWatchIdle_ || !link_ || !HasBoundPrograms())
+        return;
+    foregroundWatchIdle_ = false;
+    link_->WatchForeground();
+}
+
 void PageHost::RefreshAppSlots() {
     std::array<QString, kAppSlotCount> paths;
     if (link_) {
@@ -120,6 +149,7 @@ void PageHost::RefreshAppSlots() {
         SetVisible(appAdd_[i], paths[i].isEmpty());
     }
     ShowAppSlots();
+    WatchForegroundIfBound();
 }
 
 bool PageHost::OnAppSlotClick(dui::CControlUI* sender) {
@@ -166,6 +196,7 @@ void PageHost::AddAppSlot(int slot) {
             SetVisible(appClear_[k], true);
             SetAppSlotIcon(path, slot);
             Save();
+            WatchForegroundIfBound();
         }
     }
     ShowAppSlots();

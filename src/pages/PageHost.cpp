@@ -350,7 +350,7 @@ void PageHost::OnTimer(win::UINT_PTR id) {
     else if (offset == page_timer::TIMER_LOW_BATTERY_BLINK)
         BlinkLowBattery();
     else if (offset == page_timer::TIMER_FOREGROUND_WATCH)
-        CheckForegroundApp();
+        WatchForegroundTick();
     else if (offset == timers.chargingFade)
         StepChargingFade();
     else if (offset == timers.dpiApply)

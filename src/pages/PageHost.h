@@ -113,6 +113,10 @@ public:
     void ClearAppSlot(int slot);
     void CheckForegroundApp();
     bool AutoSwitched() const { return autoSwitched_; }
+    // The watch asks for the foreground program only while some profile has a program bound.
+    bool HasBoundPrograms() const;
+    void WatchForegroundTick();
+    void WatchForegroundIfBound();
 
     // The battery and charging view.
     void ShowBatteryLevel(std::int32_t percent) override;
@@ -216,6 +220,7 @@ private:
     std::array<dui::CControlUI*, kAppSlotCount> appClear_{};
 
     bool autoSwitched_ = false;
+    bool foregroundWatchIdle_ = false;         // stopped while no profile has a program
     QHash<QString, QString> resolvedPrograms_; // bound path → its resolved file name
     bool chargingShown_ = false;
     bool chargingPaused_ = false; // shown, its timers stopped while off screen

@@ -14,9 +14,11 @@ namespace {
 class TestForeground final : public win::ForegroundProgram {
 public:
     std::optional<win::ForegroundProcess> Process() override {
+        ++queries;
         return path ? std::optional(win::ForegroundProcess{*path, {}}) : std::nullopt;
     }
     std::optional<QString> path;
+    int queries = 0;
 };
 
 class AppBindingTest : public PageTest {
@@ -64,6 +66,19 @@ TEST_F(AppBindingTest, NineProgramsBindToAProfileAndClearingMovesTheRestUp) {
 
     Restart();
     EXPECT_EQ(Page().ProfileCopy(1)->AppPath(7), u"/opt/Game8/Run") << "bindings are saved";
+}
+
+// With a mouse and no program bound, the watch stops; a binding starts it again.
+TEST_F(AppBindingTest, TheWatcherAsksForTheForegroundOnlyWhileAProgramIsBound) {
+    OpenPage(9);
+    foreground.path = QStringLiteral("/usr/bin/editor");
+    Advance(10000);
+    EXPECT_EQ(foreground.queries, 0) << "nothing bound, nothing to watch";
+    RunSteps(EnterName(QStringLiteral("Games")));
+    ClickInPanel(Name("btn_add_profile"));
+    Bind(0, QStringLiteral("/usr/games/quake.bin"));
+    Advance(10000);
+    EXPECT_GE(foreground.queries, 4);
 }
 
 TEST_F(AppBindingTest, ABoundProgramInTheForegroundSwitchesProfileWhileTheWatcherRuns) {
