@@ -17,7 +17,6 @@ constexpr std::uint8_t kEventReportId = 3;
 constexpr std::size_t kEventReportSize = 5;
 constexpr std::size_t kReadBufferSize = 64;
 // Bounds how long a close waits for the reader.
-constexpr int kReadTimeoutMs = 100;
 
 // The packets are feature reports whose report id is their command; the events are input
 // reports [3, tag, type, value low, value high]. Each goes to the collection whose descriptor
@@ -151,6 +150,7 @@ int HidDriver::Open_FeatureDevice() {
 
     std::lock_guard lock(deviceMutex_);
     control_ = std::move(controlHandle);
+    events_ = eventHandle;
     reader_ = std::jthread([this, handle = std::move(eventHandle)](std::stop_token stop) {
         ReadEvents(stop, handle);
     });
@@ -161,8 +161,10 @@ void HidDriver::Close_FeatureDevice() {
     std::lock_guard lock(deviceMutex_);
     if (reader_.joinable()) {
         reader_.request_stop();
+        hid::hid_interrupt_reads(events_);
         reader_.join();
     }
+    hid::hid_close(events_);
     hid::hid_close(control_);
 }
 
@@ -189,7 +191,8 @@ int HidDriver::GetFeature(unsigned char* buffer, int length) {
 void HidDriver::ReadEvents(const std::stop_token& stop, const hid::DeviceHandle& events) {
     std::array<unsigned char, kReadBufferSize> report{};
     while (!stop.stop_requested()) {
-        const int n = hid::hid_read_timeout(events, report.data(), report.size(), kReadTimeoutMs);
+        // Waits for the mouse's next report; closing the device ends the wait.
+        const int n = hid::hid_read_timeout(events, report.data(), report.size(), -1);
         if (n < 0) {
             return; // the mouse is gone; its removal comes from the plug monitor
         }

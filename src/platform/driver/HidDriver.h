@@ -72,6 +72,7 @@ private:
 
     std::mutex deviceMutex_; // open and close
     hid::DeviceHandle control_;
+    hid::DeviceHandle events_; // the reader's handle, for ending its wait
     std::jthread reader_;
 };
 
