@@ -116,6 +116,13 @@ bool FileSink::Write(std::span<const std::uint8_t> bytes) {
     });
 }
 
+bool FileSink::WriteZeros(std::size_t count) {
+    if (::lseek(fd_, static_cast<off_t>(count), SEEK_CUR) < 0)
+        return false;
+    written_ += count;
+    return true;
+}
+
 bool WriteFileAtomically(const std::filesystem::path& target,
                          const std::function<bool(FileSink&)>& content, mode_t mode) {
     std::string temp;
@@ -125,7 +132,8 @@ bool WriteFileAtomically(const std::filesystem::path& target,
         return false;
     }
     FileSink sink(fd);
-    bool ok = content(sink);
+    // A file that ends in zeros written as a hole still has its whole length.
+    bool ok = content(sink) && ::ftruncate(fd, static_cast<off_t>(sink.Size())) == 0;
     if (!ok) {
         LogErrno("cannot write", temp);
     } else if (::fdatasync(fd) != 0) {

@@ -19,6 +19,9 @@ public:
         : fd_(fd) {}
     // Appends the bytes; false when the write failed.
     bool Write(std::span<const std::uint8_t> bytes);
+    // Appends count zero bytes, as a hole where the file system has them.
+    bool WriteZeros(std::size_t count);
+    std::size_t Size() const { return written_; }
 
 private:
     int fd_;

@@ -102,13 +102,7 @@ bool ProfileFileHeader::WriteTo(FileSink& sink) const {
     std::memcpy(index.data(), &currentIndex_, index.size());
     if (!sink.Write(index))
         return false;
-    for (std::size_t done = index.size(); done < size_;) {
-        const std::size_t n = std::min(kHeaderChunk, size_ - done);
-        if (!sink.Write({kZeroChunk.data(), n}))
-            return false;
-        done += n;
-    }
-    return true;
+    return sink.WriteZeros(size_ - index.size());
 }
 
 fs::path ModelDataFolder(const fs::path& dataFolder, const ModelDescriptor& model) {
