@@ -1,6 +1,6 @@
 #include "buttons/KeysPage.h"
 
-#include "buttons/ProgramKeyboardLayout.h"
+#include "buttons/DesktopLayout.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/Container.h"
 #include "platform/dui/Edit.h"
@@ -8,13 +8,9 @@
 #include "platform/dui/Slider.h"
 #include "platform/dui/Window.h"
 #include "platform/hook/HookMessages.h"
-#include "platform/win/TestXServer.h"
 #include "settings/SubPageFixture.h"
-#include "ui/keys/X11KeyboardLayout.h"
 
 #include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <algorithm>
 
 namespace velqor::test {
@@ -535,17 +531,10 @@ TEST_F(KeysPageTest, HookedKeysAreAssignedWhileTheKeyEditHasTheFocus) {
 
 // The desktop's keyboard on a private X server: a change of its layout relabels the open pages.
 TEST_F(KeysPageTest, KeyNamesFollowTheDesktopsLayout) {
-    if (!TestXServer::Installed() ||
-        QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+    if (!DesktopLayout::Installed())
         GTEST_SKIP() << "Xvfb or setxkbmap is not installed";
-    TestXServer server;
-    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
-    const auto layout = X11KeyboardLayout::Open(server.Display().constData());
-    ASSERT_NE(layout, nullptr);
-    SetProgramKeyboardLayout(layout.get());
-    struct Restore {
-        ~Restore() { SetProgramKeyboardLayout(nullptr); }
-    } restore;
+    DesktopLayout desktop;
+    ASSERT_TRUE(desktop.Start()) << desktop.Error().toStdString();
 
     OpenKeys(9);
     ASSERT_TRUE(OpenSlot(5));
@@ -556,10 +545,7 @@ TEST_F(KeysPageTest, KeyNamesFollowTheDesktopsLayout) {
     EXPECT_EQ(Key(4, [](const auto& k) { return k.usage; }), 0x14);
     EXPECT_EQ(SlotOption(5)->GetText(), "Q");
 
-    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"),
-                                {QStringLiteral("-display"), QString::fromLatin1(server.Display()),
-                                 QStringLiteral("fr")}),
-              0);
+    ASSERT_TRUE(desktop.Switch(QStringLiteral("fr")));
     const QDeadlineTimer deadline(10000);
     while (SlotOption(5)->GetText() == u"Q" && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

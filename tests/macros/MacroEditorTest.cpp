@@ -1,12 +1,8 @@
-#include "buttons/ProgramKeyboardLayout.h"
+#include "buttons/DesktopLayout.h"
 #include "macros/MacroPageFixture.h"
 #include "platform/hook/HookMessages.h"
-#include "platform/win/TestXServer.h"
-#include "ui/keys/X11KeyboardLayout.h"
 
 #include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace velqor::test {
 namespace {
@@ -138,24 +134,14 @@ TEST_F(MacroEditorTest, StepsMoveUpAndDownAndDeleteKeepingTheSelection) {
 }
 
 TEST_F(MacroEditorTest, KeyNamesFollowTheDesktopsLayout) {
-    if (!TestXServer::Installed() ||
-        QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+    if (!DesktopLayout::Installed())
         GTEST_SKIP() << "Xvfb or setxkbmap is not installed";
-    TestXServer server;
-    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
-    const auto layout = X11KeyboardLayout::Open(server.Display().constData());
-    ASSERT_NE(layout, nullptr);
-    SetProgramKeyboardLayout(layout.get());
-    struct Restore {
-        ~Restore() { SetProgramKeyboardLayout(nullptr); }
-    } restore;
+    DesktopLayout desktop;
+    ASSERT_TRUE(desktop.Start()) << desktop.Error().toStdString();
 
     OpenWith(9, {Key(0x14, ACTION_PRESS, 10)});
     EXPECT_EQ(RowText(0, "keys"), "Q");
-    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"),
-                                {QStringLiteral("-display"), QString::fromLatin1(server.Display()),
-                                 QStringLiteral("fr")}),
-              0);
+    ASSERT_TRUE(desktop.Switch(QStringLiteral("fr")));
     const QDeadlineTimer deadline(10000);
     while (RowText(0, "keys") == u"Q" && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
