@@ -34,6 +34,7 @@ public:
     const ModelDescriptor& Model() const { return model_; }
     const std::string& ControlPath() const { return controlPath_; }
     const std::string& EventPath() const { return eventPath_; }
+    std::vector<hid::DeviceInfo> Collections() const { return {control_, events_}; }
 
     // Adds or removes the mouse's collections; the backend publishes each change.
     void Plug();

@@ -46,18 +46,20 @@ hid::DeviceInfo BleHidInterface(const ModelDescriptor& model, const std::string&
 
 EmulatedLinkMouse::EmulatedLinkMouse(std::shared_ptr<FakeHidBackend> hid,
                                      std::shared_ptr<FakeGattPlatform> gatt,
-                                     const ModelDescriptor& model, LinkKind link)
+                                     const ModelDescriptor& model, LinkKind link,
+                                     DeclaredLengths lengths, std::string port)
     : hid_(std::move(hid))
     , gatt_(std::move(gatt))
     , model_(model) {
     switch (link) {
     case LINK_WIRED:
-        cable_ = std::make_unique<EmulatedCableMouse>(hid_, model_);
+        cable_ = std::make_unique<EmulatedCableMouse>(hid_, model_, std::move(port), lengths);
         break;
     case LINK_RECEIVER:
     case LINK_4K:
     case LINK_4K_HANDSHAKE:
-        receiver_ = std::make_unique<EmulatedReceiver>(hid_, link, model_, "3-1");
+        receiver_ =
+            std::make_unique<EmulatedReceiver>(hid_, link, model_, std::move(port), lengths);
         break;
     case LINK_BLE:
         bleMouse_.address = BleAddress(model_);
@@ -82,6 +84,7 @@ void EmulatedLinkMouse::Plug() {
         cable_->Plug();
     } else if (receiver_) {
         receiver_->Plug();
+        receiver_->SendKeyboardAndConsumerReports();
     } else {
         PlugBluetooth();
     }
@@ -102,6 +105,13 @@ void EmulatedLinkMouse::Unplug() {
     } else {
         UnplugBluetooth();
     }
+}
+
+std::vector<hid::DeviceInfo> EmulatedLinkMouse::Collections() const {
+    if (cable_) {
+        return cable_->Collections();
+    }
+    return receiver_ ? receiver_->Collections() : std::vector<hid::DeviceInfo>{};
 }
 
 void EmulatedLinkMouse::PlugBluetooth() {

@@ -17,21 +17,30 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace velqor::emulator {
 
 class EmulatedLinkMouse {
 public:
-    // gatt is needed on LINK_BLE only.
+    // gatt is needed on LINK_BLE only; port names the USB port of a cable or receiver.
     EmulatedLinkMouse(std::shared_ptr<FakeHidBackend> hid, std::shared_ptr<FakeGattPlatform> gatt,
-                      const ModelDescriptor& model, LinkKind link);
+                      const ModelDescriptor& model, LinkKind link,
+                      DeclaredLengths lengths = DeclaredLengths::PacketLengths,
+                      std::string port = "3-1");
     ~EmulatedLinkMouse();
     EmulatedLinkMouse(const EmulatedLinkMouse&) = delete;
     EmulatedLinkMouse& operator=(const EmulatedLinkMouse&) = delete;
 
-    // The mouse comes or goes on its link; the HID backend publishes each change.
+    // The mouse comes or goes on its link; the HID backend publishes each change. A receiver
+    // sends a keyboard and a consumer report before the mouse's first battery report.
     void Plug();
     void Unplug();
+
+    // The HID collections of the cable mouse or receiver; the cable's are those of its packet
+    // interface.
+    std::vector<hid::DeviceInfo> Collections() const;
 
 private:
     // An event [tag, type, value] of the mouse on its link; on Bluetooth LE it is notified only

@@ -9,8 +9,8 @@ namespace velqor::emulator {
 
 namespace {
 
-std::vector<hid::DeviceInfo> Collections(LinkKind link, const ModelDescriptor& mouse,
-                                         std::string port, DeclaredLengths lengths) {
+std::vector<hid::DeviceInfo> ReceiverCollections(LinkKind link, const ModelDescriptor& mouse,
+                                                 std::string port, DeclaredLengths lengths) {
     for (const ReceiverKind& kind : kReceiverKinds) {
         if (kind.link == link) {
             return UsbInterfaceCollections(
@@ -46,7 +46,8 @@ EmulatedReceiver::EmulatedReceiver(std::shared_ptr<FakeHidBackend> backend, Link
     , kind_(kind)
     , mouse_(mouse)
     , node_(port + ":0") {
-    const std::vector<hid::DeviceInfo> collections = Collections(kind, mouse, port, lengths);
+    const std::vector<hid::DeviceInfo> collections =
+        ReceiverCollections(kind, mouse, port, lengths);
     keyboard_ = collections.at(0);
     consumer_ = collections.at(1);
     input_ = collections.at(2);

@@ -40,6 +40,9 @@ public:
     const std::string& ControlPath() const { return control_.path; }
     const std::string& InputPath() const { return input_.path; }
     const std::string& KeyboardPath() const { return keyboard_.path; }
+    std::vector<hid::DeviceInfo> Collections() const {
+        return {keyboard_, consumer_, input_, control_};
+    }
 
     // Adds or removes both collections, control first; the backend publishes each change.
     void Plug();

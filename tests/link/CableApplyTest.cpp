@@ -1,4 +1,5 @@
 #include "CableLinkFixture.h"
+#include "emulator/FullApply.h"
 #include "link/DeviceRequest.h"
 #include "link/protocol/DevicePackets.h"
 #include "link/protocol/MacroPages.h"
@@ -35,59 +36,10 @@ ProfileRecord ProfileWithMacro(int number) {
 }
 
 // The reports of a whole apply on the cable, in the order each model writes its sections.
-Reports FullApplyReports(const ModelDescriptor& model, const ProfileRecord& record,
-                         const PacketContext& context = {}) {
+Reports FullApplyReports(const ModelDescriptor& model, const ProfileRecord& record) {
     Reports reports;
-    const auto add = [&](const DevicePacket& packet) { reports.push_back(Report(packet)); };
-    const auto macros = [&] {
-        if (record.Visit([](const auto& p) { return p.keys[0].functionCode; }) != FN_MACRO) {
-            return;
-        }
-        for (const DevicePacket& page : BuildMacroPages(model, record, 0)) {
-            reports.push_back(Report(MacroPageReport(page, 0)));
-            reports.push_back(Report(MacroPageReport(page, 1)));
-        }
-    };
-    const auto oled = [&] {
-        const auto pages = BuildOledImagePages(record);
-        for (const auto& page : *pages) {
-            for (const auto& report : page) {
-                reports.push_back(Report(report));
-            }
-        }
-    };
-    add(BuildApplyMarkPacket());
-    switch (model.number) {
-    case 2:
-        add(BuildLightingPacket(model, record, context));
-        add(BuildPollingRatePacket(model, record));
-        add(BuildOptionPairPacket(model, record));
-        add(BuildKeyMapPacket(model, record));
-        add(*BuildVibrationStrengthPacket(record));
-        oled();
-        add(BuildDpiPacket(model, record, context));
-        macros();
-        add(BuildApplyMarkPacket());
-        break;
-    case 11:
-        add(BuildPollingRatePacket(model, record));
-        add(BuildOptionPairPacket(model, record));
-        add(BuildKeyMapPacket(model, record));
-        add(*BuildVibrationStrengthPacket(record));
-        oled();
-        add(BuildDpiPacket(model, record, context));
-        add(BuildLightingPacket(model, record, context));
-        macros();
-        add(BuildApplyMarkPacket());
-        break;
-    default:
-        add(BuildDpiPacket(model, record, context));
-        add(BuildLightingPacket(model, record, context));
-        add(BuildPollingRatePacket(model, record));
-        add(BuildOptionPairPacket(model, record));
-        add(BuildKeyMapPacket(model, record));
-        macros();
-        break;
+    for (const auto& report : emulator::FullApplyReports(model, record, LINK_WIRED)) {
+        reports.push_back(HexOf(report.bytes));
     }
     return reports;
 }

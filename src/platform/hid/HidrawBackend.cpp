@@ -109,9 +109,9 @@ std::vector<Node> ScanNodes() {
     return nodes;
 }
 
-// Output and feature reports go through hidapi, which keeps per-device error state, so those
-// calls are serialised. Input reports come from a reader of the node's own, which a stop can wake.
-// Opened for one collection of a node: reads pass on that collection's input reports only.
+// One collection of a node. Output and feature reports go through hidapi, which keeps per-device
+// error state, so those calls are serialised. Input reports come from a reader of the node's own,
+// which a stop can wake and which passes on this collection's reports only.
 class HidrawDevice final : public Device {
 public:
     HidrawDevice(::hid_device* device, std::unique_ptr<ReportReader> reader,

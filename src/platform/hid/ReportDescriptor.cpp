@@ -1,5 +1,6 @@
 #include "platform/hid/ReportDescriptor.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -37,10 +38,8 @@ using ReportBits = std::map<std::uint8_t, std::uint64_t>;
 
 void AddBits(ReportBits& bits, const Globals& globals) {
     std::uint64_t& total = bits[globals.reportId];
-    total += std::uint64_t(globals.reportSize) * globals.reportCount;
-    if (total > kMaxReportBits) {
-        total = kMaxReportBits;
-    }
+    const std::uint64_t added = std::uint64_t(globals.reportSize) * globals.reportCount;
+    total = std::min(total + std::min(added, kMaxReportBits), kMaxReportBits);
 }
 
 // Numbered reports only: the id byte, then the data rounded up to whole bytes.
