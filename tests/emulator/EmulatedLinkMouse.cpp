@@ -10,9 +10,6 @@ namespace velqor::emulator {
 
 namespace {
 
-// Battery status of the reports.
-constexpr std::uint8_t kOnBattery = 1;
-constexpr std::uint8_t kCharging = 3;
 constexpr std::uint16_t kBleRelease = 0x0001;
 
 // "C0:FF:EE:00:02:72" for model 9: the Bluetooth product id in the last two bytes.
@@ -160,15 +157,13 @@ void EmulatedLinkMouse::SendEvent(std::uint8_t type, std::uint16_t value) {
     } else if (receiver_) {
         receiver_->SendEvent(type, value);
     } else {
-        gatt_->Notify(bleMouse_.address, {model_.tag, type, static_cast<std::uint8_t>(value & 0xFF),
-                                          static_cast<std::uint8_t>(value >> 8)});
+        const auto bytes = EventBytes(model_, type, value);
+        gatt_->Notify(bleMouse_.address, {bytes.begin(), bytes.end()});
     }
 }
 
 void EmulatedLinkMouse::SendBatteryReport() {
-    const std::uint8_t status = cable_ ? kCharging : kOnBattery;
-    SendEvent(model_.batteryEventType,
-              static_cast<std::uint16_t>(status | kReportedBatteryPercent << 8));
+    SendEvent(model_.batteryEventType, BatteryReportValue(cable_ != nullptr));
 }
 
 std::map<std::uint8_t, std::vector<std::uint8_t>> EmulatedLinkMouse::Settings() const {

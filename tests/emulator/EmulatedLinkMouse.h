@@ -10,6 +10,7 @@
 #include "emulator/FakeGattPlatform.h"
 #include "emulator/FakeHidBackend.h"
 #include "emulator/Heartbeat.h"
+#include "emulator/MouseReports.h"
 #include "model/ModelTable.h"
 #include "model/ReceiverTable.h"
 
@@ -21,9 +22,6 @@
 #include <vector>
 
 namespace velqor::emulator {
-
-inline constexpr std::int64_t kBatteryReportPeriodMs = 2000;
-inline constexpr std::uint8_t kReportedBatteryPercent = 80;
 
 class EmulatedLinkMouse {
 public:

@@ -2,7 +2,9 @@
 
 #include "link/DeviceLink.h"
 #include "link/events/DeviceEvent.h"
+#include "platform/win/Trace.h"
 
+#include <QTime>
 #include <string>
 
 namespace velqor {
@@ -52,6 +54,9 @@ void PageGattLink::Unsubscribe() {
 
 void PageGattLink::OnGattValueChanged(std::span<const std::uint8_t> value) {
     if (const auto event = EventFromGattNotification(value)) {
+        const QTime now = QTime::currentTime();
+        win::Trace("dwLeft = %04x, dwRight = %04x, %d:%d:%d", event->type << 8 | event->tag,
+                   event->value, now.hour(), now.minute(), now.second());
         link_.OnDeviceEvent(EventCarrier::Ble, *event);
     }
 }

@@ -1,0 +1,297 @@
+// A Bluetooth LE mouse of one model on a BlueZ adapter, for the test VM:
+//   velqor-ble-mouse --model N --adapter hciX --record FILE
+// It advertises with the model's name, serves the vendor service (0xFEE3 written, 0xFEE4
+// notified), the HID service with a mouse report map and the Device Information PnP id
+// (vendor 0x045E, the model's Bluetooth product id), so that the host's BlueZ makes a HID node
+// for it. It appends to FILE one line per event: "registered", "subscribe", "unsubscribe",
+// "write <hex>", "notify <hex>". While subscribed it reports its battery every two seconds, as
+// the emulated mouse does. Commands on standard input, one per line:
+//   battery PERCENT   dpi LEVEL   quit
+// It registers again whenever bluetoothd comes back.
+
+#include "GattServer.h"
+#include "emulator/MouseReports.h"
+#include "model/ModelTable.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <unistd.h>
+
+namespace velqor::kernel {
+namespace {
+
+const QString kBluez = QStringLiteral("org.bluez");
+constexpr const char* kWritePath = "service0/char0";
+constexpr const char* kNotifyPath = "service0/char1";
+
+QString Uuid16(std::uint16_t value) {
+    return QStringLiteral("0000%1-0000-1000-8000-00805f9b34fb").arg(value, 4, 16, QLatin1Char('0'));
+}
+
+// A mouse with three buttons, X, Y and a wheel, in report 1.
+const QByteArray kReportMap =
+    QByteArray::fromHex("05010902a10185010901a1000509190129031500250195037501"
+                        "810295017505810305010930093109381581257f750895038106"
+                        "c0c0");
+
+std::vector<GattAttribute> MouseAttributes(const ModelDescriptor& model) {
+    using Kind = GattAttribute::Kind;
+    const char pnpId[] = {0x02,
+                          0x5E,
+                          0x04,
+                          static_cast<char>(model.blePid & 0xFF),
+                          static_cast<char>(model.blePid >> 8),
+                          0x01,
+                          0x00};
+    return {
+        {Kind::Service, "service0", {}, Uuid16(0xFEE0), {}, {}},
+        {Kind::Characteristic, kWritePath, "service0", Uuid16(0xFEE3), {"write"}, {}},
+        {Kind::Characteristic, kNotifyPath, "service0", Uuid16(0xFEE4), {"notify"}, {}},
+        {Kind::Service, "service1", {}, Uuid16(0x180A), {}, {}},
+        {Kind::Characteristic,
+         "service1/char0",
+         "service1",
+         Uuid16(0x2A50),
+         {"read"},
+         QByteArray(pnpId, sizeof pnpId)},
+        {Kind::Service, "service2", {}, Uuid16(0x1812), {}, {}},
+        {Kind::Characteristic,
+         "service2/char0",
+         "service2",
+         Uuid16(0x2A4A),
+         {"read"},
+         QByteArray::fromHex("11010002")},
+        {Kind::Characteristic, "service2/char1", "service2", Uuid16(0x2A4B), {"read"}, kReportMap},
+        {Kind::Characteristic,
+         "service2/char2",
+         "service2",
+         Uuid16(0x2A4D),
+         {"read", "notify"},
+         QByteArray(4, '\0')},
+        {Kind::Descriptor,
+         "service2/char2/desc0",
+         "service2/char2",
+         Uuid16(0x2908),
+         {"read"},
+         QByteArray::fromHex("0101")},
+        {Kind::Characteristic,
+         "service2/char3",
+         "service2",
+         Uuid16(0x2A4C),
+         {"write-without-response"},
+         {}},
+        {Kind::Characteristic,
+         "service2/char4",
+         "service2",
+         Uuid16(0x2A4E),
+         {"read", "write-without-response"},
+         QByteArray::fromHex("01")},
+    };
+}
+
+QVariantMap Advertisement(const ModelDescriptor& model) {
+    return {
+        {QStringLiteral("Type"), QStringLiteral("peripheral")},
+        {QStringLiteral("ServiceUUIDs"), QStringList{QStringLiteral("1812")}},
+        {QStringLiteral("LocalName"),
+         QString::fromUtf8(model.displayName.data(),
+                           static_cast<qsizetype>(model.displayName.size()))},
+        {QStringLiteral("Appearance"), QVariant::fromValue<quint16>(0x03C2)}, // mouse
+        {QStringLiteral("Discoverable"), true},
+    };
+}
+
+// The pairing agent of the test machine: it accepts every request, as a user who pairs a mouse
+// without a passkey ("just works") does.
+class AcceptingAgent final : public QDBusVirtualObject {
+public:
+    static constexpr const char* kPath = "/velqor/agent";
+
+    QString introspect(const QString&) const override {
+        return QStringLiteral("<interface name=\"org.bluez.Agent1\"/>");
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        connection.send(message.createReply());
+        return true;
+    }
+};
+
+class BleMouse {
+public:
+    BleMouse(const ModelDescriptor& model, QString adapter, const QString& recordFile)
+        : m_model(model)
+        , m_adapterPath(QStringLiteral("/org/bluez/") + adapter)
+        , m_bus(QDBusConnection::systemBus())
+        , m_server(QStringLiteral("/velqor/mouse"), MouseAttributes(model), Advertisement(model))
+        , m_record(recordFile)
+        , m_bluez(kBluez, m_bus, QDBusServiceWatcher::WatchForRegistration) {
+        m_record.open(QIODevice::Append | QIODevice::Text);
+        m_server.OnWrite([this](const QString& path, const QByteArray& value) {
+            if (path == QLatin1String(kWritePath)) {
+                Record("write " + value.toHex(' ').toUpper());
+            }
+        });
+        m_server.OnNotifyChange([this](const QString& path, bool on) {
+            if (path == QLatin1String(kNotifyPath)) {
+                m_subscribed = on;
+                Record(on ? "subscribe" : "unsubscribe");
+            }
+        });
+        QObject::connect(&m_bluez, &QDBusServiceWatcher::serviceRegistered, [this] { Register(); });
+        QObject::connect(&m_reports, &QTimer::timeout, [this] {
+            SendEvent(m_model.batteryEventType, emulator::BatteryReportValue(false));
+        });
+        m_reports.start(static_cast<int>(emulator::kBatteryReportPeriodMs));
+    }
+
+    bool Start() {
+        RegisterGattServerTypes();
+        if (!m_bus.registerVirtualObject(m_server.RootPath(), &m_server,
+                                         QDBusConnection::SubPath)) {
+            std::fprintf(stderr, "velqor-ble-mouse: %s\n", qPrintable(m_bus.lastError().message()));
+            return false;
+        }
+        if (!m_bus.registerVirtualObject(QLatin1String(AcceptingAgent::kPath), &m_agent)) {
+            std::fprintf(stderr, "velqor-ble-mouse: %s\n", qPrintable(m_bus.lastError().message()));
+            return false;
+        }
+        Register();
+        return true;
+    }
+
+    void Command(const QString& line) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty()) {
+            return;
+        }
+        if (words[0] == QLatin1String("battery") && words.size() == 2) {
+            SendEvent(
+                m_model.batteryEventType,
+                emulator::BatteryReportValue(false, static_cast<std::uint8_t>(words[1].toUInt())));
+        } else if (words[0] == QLatin1String("dpi") && words.size() == 2) {
+            SendEvent(EVT_DPI_LEVEL, static_cast<std::uint16_t>(words[1].toUInt()));
+        } else if (words[0] == QLatin1String("quit")) {
+            QCoreApplication::quit();
+        }
+    }
+
+private:
+    void Record(const QByteArray& line) {
+        m_record.write(line + '\n');
+        m_record.flush();
+    }
+
+    // An event notified on 0xFEE4; none is sent before the client configuration is written.
+    void SendEvent(std::uint8_t type, std::uint16_t value) {
+        if (!m_subscribed) {
+            return;
+        }
+        const auto bytes = emulator::EventBytes(m_model, type, value);
+        const QByteArray notification(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        m_server.Notify(m_bus, QLatin1String(kNotifyPath), notification);
+        Record("notify " + notification.toHex(' ').toUpper());
+    }
+
+    void Call(const QString& path, const QString& interface, const QString& method,
+              const QList<QVariant>& arguments, const char* what) {
+        QDBusMessage call = QDBusMessage::createMethodCall(kBluez, path, interface, method);
+        call.setArguments(arguments);
+        auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 10000));
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [this, watcher, what] {
+            if (watcher->isError()) {
+                std::fprintf(stderr, "velqor-ble-mouse: %s: %s\n", what,
+                             qPrintable(watcher->error().message()));
+            } else if (std::string_view(what) == "advertisement") {
+                Record("registered");
+            }
+            watcher->deleteLater();
+        });
+    }
+
+    void SetAdapter(const QString& name, const QVariant& value) {
+        Call(m_adapterPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+             QStringLiteral("Set"),
+             {QStringLiteral("org.bluez.Adapter1"), name, QVariant::fromValue(QDBusVariant(value))},
+             "adapter");
+    }
+
+    // The adapter takes the mouse's name, and the service tree and advertisement go up.
+    void Register() {
+        m_subscribed = false;
+        const QVariant agent =
+            QVariant::fromValue(QDBusObjectPath(QLatin1String(AcceptingAgent::kPath)));
+        Call(QStringLiteral("/org/bluez"), QStringLiteral("org.bluez.AgentManager1"),
+             QStringLiteral("RegisterAgent"), {agent, QStringLiteral("NoInputNoOutput")}, "agent");
+        Call(QStringLiteral("/org/bluez"), QStringLiteral("org.bluez.AgentManager1"),
+             QStringLiteral("RequestDefaultAgent"), {agent}, "default agent");
+        SetAdapter(QStringLiteral("Alias"),
+                   Advertisement(m_model).value(QStringLiteral("LocalName")));
+        SetAdapter(QStringLiteral("Pairable"), true);
+        SetAdapter(QStringLiteral("Powered"), true);
+        Call(m_adapterPath, QStringLiteral("org.bluez.GattManager1"),
+             QStringLiteral("RegisterApplication"),
+             {QVariant::fromValue(QDBusObjectPath(m_server.RootPath())), QVariantMap{}},
+             "application");
+        Call(m_adapterPath, QStringLiteral("org.bluez.LEAdvertisingManager1"),
+             QStringLiteral("RegisterAdvertisement"),
+             {QVariant::fromValue(QDBusObjectPath(m_server.AdvertisementPath())), QVariantMap{}},
+             "advertisement");
+    }
+
+    const ModelDescriptor& m_model;
+    const QString m_adapterPath;
+    QDBusConnection m_bus;
+    GattServer m_server;
+    AcceptingAgent m_agent;
+    QFile m_record;
+    QDBusServiceWatcher m_bluez;
+    QTimer m_reports;
+    bool m_subscribed = false;
+};
+
+} // namespace
+} // namespace velqor::kernel
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const auto option = [&](const char* name) {
+        const qsizetype at = args.indexOf(QLatin1String(name));
+        return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
+    };
+    const velqor::ModelDescriptor* model = velqor::ModelByNumber(option("--model").toInt());
+    const QString adapter = option("--adapter");
+    const QString record = option("--record");
+    if (!model || adapter.isEmpty() || record.isEmpty()) {
+        std::fprintf(stderr, "usage: velqor-ble-mouse --model N --adapter hciX --record FILE\n");
+        return 64;
+    }
+    velqor::kernel::BleMouse mouse(*model, adapter, record);
+    if (!mouse.Start()) {
+        return 1;
+    }
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[512];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        pending.append(buffer, n);
+        for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
+            mouse.Command(QString::fromUtf8(pending.left(end)).trimmed());
+        }
+    });
+    return app.exec();
+}
