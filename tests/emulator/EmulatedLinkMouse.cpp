@@ -167,6 +167,16 @@ void EmulatedLinkMouse::SendBatteryReport() {
 }
 
 std::map<std::uint8_t, std::vector<std::uint8_t>> EmulatedLinkMouse::Settings() const {
+    std::map<std::uint8_t, std::vector<std::uint8_t>> settings;
+    for (std::vector<std::uint8_t>& packet : Packets()) {
+        if (!packet.empty() && packet[0] != CMD_MACRO_PAGE && packet[0] != CMD_OLED_IMAGE) {
+            settings[packet[0]] = std::move(packet);
+        }
+    }
+    return settings;
+}
+
+std::vector<std::vector<std::uint8_t>> EmulatedLinkMouse::Packets() const {
     std::vector<std::vector<std::uint8_t>> packets;
     if (cable_) {
         packets = cable_->TakenReports();
@@ -180,13 +190,7 @@ std::map<std::uint8_t, std::vector<std::uint8_t>> EmulatedLinkMouse::Settings() 
             }
         }
     }
-    std::map<std::uint8_t, std::vector<std::uint8_t>> settings;
-    for (std::vector<std::uint8_t>& packet : packets) {
-        if (!packet.empty() && packet[0] != CMD_MACRO_PAGE && packet[0] != CMD_OLED_IMAGE) {
-            settings[packet[0]] = std::move(packet);
-        }
-    }
-    return settings;
+    return packets;
 }
 
 } // namespace velqor::emulator

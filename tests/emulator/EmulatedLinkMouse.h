@@ -44,6 +44,8 @@ public:
     // What the mouse holds: the last packet of each command it took on its link, unframed
     // (macro pages and the OLED picture left out).
     std::map<std::uint8_t, std::vector<std::uint8_t>> Settings() const;
+    // Every packet the mouse took on its link, unframed, in order.
+    std::vector<std::vector<std::uint8_t>> Packets() const;
 
     // The HID collections of the cable mouse or receiver; the cable's are those of its packet
     // interface.
