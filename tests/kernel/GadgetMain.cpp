@@ -45,7 +45,7 @@ constexpr std::int64_t kEarlierMarginMs = 100;
 
 constexpr std::uint16_t kOtherVendor = 0x1D58;
 
-struct DeviceSpec {
+struct DeviceChoice {
     bool other = false;
     LinkKind link = LINK_WIRED;
     const ModelDescriptor* model = nullptr;
@@ -67,15 +67,15 @@ const char* KindName(LinkKind link) {
     }
 }
 
-std::optional<DeviceSpec> ParseDevice(std::string text, std::size_t index) {
-    DeviceSpec spec;
-    spec.udc = "dummy_udc." + std::to_string(index);
+std::optional<DeviceChoice> ParseDevice(std::string text, std::size_t index) {
+    DeviceChoice choice;
+    choice.udc = "dummy_udc." + std::to_string(index);
     if (const auto at = text.find('@'); at != std::string::npos) {
-        spec.udc = text.substr(at + 1);
+        choice.udc = text.substr(at + 1);
         text.resize(at);
     }
     if (text.ends_with(":exact")) {
-        spec.lengths = DeclaredLengths::PacketLengths;
+        choice.lengths = DeclaredLengths::PacketLengths;
         text.resize(text.size() - 6);
     }
     const auto colon = text.find(':');
@@ -83,21 +83,21 @@ std::optional<DeviceSpec> ParseDevice(std::string text, std::size_t index) {
         return std::nullopt;
     }
     const std::string kind = text.substr(0, colon);
-    spec.other = kind == "other";
-    bool known = spec.other;
+    choice.other = kind == "other";
+    bool known = choice.other;
     for (LinkKind link : {LINK_WIRED, LINK_RECEIVER, LINK_4K, LINK_4K_HANDSHAKE}) {
         if (kind == KindName(link)) {
-            spec.link = link;
+            choice.link = link;
             known = true;
         }
     }
     const int number = std::atoi(text.c_str() + colon + 1);
-    spec.model = ModelByNumber(number);
-    if (!known || spec.model == nullptr) {
+    choice.model = ModelByNumber(number);
+    if (!known || choice.model == nullptr) {
         return std::nullopt;
     }
-    spec.name = "velqor-" + kind + "-" + std::to_string(number);
-    return spec;
+    choice.name = "velqor-" + kind + "-" + std::to_string(number);
+    return choice;
 }
 
 std::int64_t NowMs() {
@@ -141,14 +141,14 @@ void Say(const std::string& line) {
 // report padded as declared, in order, none twice, at the sender's pace.
 class ApplyCheck {
 public:
-    explicit ApplyCheck(const DeviceSpec& spec)
-        : name_(spec.name) {
-        ProfileRecord record(*spec.model);
-        ResetProfile(record, *spec.model);
-        expected_ = emulator::FullApplyReports(*spec.model, record, spec.link);
-        const bool features = spec.link == LINK_WIRED || spec.link == LINK_RECEIVER;
+    explicit ApplyCheck(const DeviceChoice& choice)
+        : name_(choice.name) {
+        ProfileRecord record(*choice.model);
+        ResetProfile(record, *choice.model);
+        expected_ = emulator::FullApplyReports(*choice.model, record, choice.link);
+        const bool features = choice.link == LINK_WIRED || choice.link == LINK_RECEIVER;
         for (auto& report : expected_) {
-            if (features && spec.lengths == DeclaredLengths::Full64 &&
+            if (features && choice.lengths == DeclaredLengths::Full64 &&
                 report.bytes.size() < kFullLength) {
                 report.bytes.resize(kFullLength, 0);
             }
@@ -201,42 +201,43 @@ private:
 // model, what the model sends goes to the host, each report padded to its declared length.
 class GadgetDevice {
 public:
-    GadgetDevice(DeviceSpec spec, std::shared_ptr<emulator::FakeHidBackend> backend)
-        : spec_(std::move(spec))
+    GadgetDevice(DeviceChoice choice, std::shared_ptr<emulator::FakeHidBackend> backend)
+        : choice_(std::move(choice))
         , backend_(backend)
-        , mouse_(backend, nullptr, *spec_.model, spec_.link, spec_.lengths,
-                 spec_.name) // the port names the gadget
-        , check_(spec_) {}
+        , mouse_(backend, nullptr, *choice_.model, choice_.link, choice_.lengths,
+                 choice_.name) // the port names the gadget
+        , check_(choice_) {}
 
     bool Start() {
         std::vector<HidFunction> functions;
-        GadgetIds ids{spec_.model->wiredVid, spec_.model->wiredPid, emulator::kCableRelease,
-                      std::string(spec_.model->displayName)};
-        if (spec_.other) {
+        GadgetIds ids{choice_.model->wiredVid, choice_.model->wiredPid, emulator::kCableRelease,
+                      std::string(choice_.model->displayName)};
+        if (choice_.other) {
             ids.vendorId = kOtherVendor;
             functions.push_back({emulator::PointerDescriptor(), 1, 2, 8});
-        } else if (spec_.link == LINK_WIRED) {
+        } else if (choice_.link == LINK_WIRED) {
             functions.push_back({emulator::PointerDescriptor(), 1, 2, 8});
             functions.push_back(
-                {emulator::CablePacketDescriptor(*spec_.model, spec_.lengths), 0, 0, 64});
+                {emulator::CablePacketDescriptor(*choice_.model, choice_.lengths), 0, 0, 64});
         } else {
             for (const ReceiverKind& kind : kReceiverKinds) {
-                if (kind.link == spec_.link) {
-                    ids = {kind.ids.vid, kind.ids.pid, emulator::ReceiverRelease(spec_.link),
-                           std::string(KindName(spec_.link)) + " receiver"};
+                if (kind.link == choice_.link) {
+                    ids = {kind.ids.vid, kind.ids.pid, emulator::ReceiverRelease(choice_.link),
+                           std::string(KindName(choice_.link)) + " receiver"};
                 }
             }
             functions.push_back(
-                {emulator::ReceiverDescriptor(spec_.link, *spec_.model, spec_.lengths), 0, 0, 64});
+                {emulator::ReceiverDescriptor(choice_.link, *choice_.model, choice_.lengths), 0, 0,
+                 64});
         }
         packetFunction_ = functions.size() - 1;
-        gadget_ = std::make_unique<ConfigfsGadget>(spec_.name, ids, functions);
-        if (!gadget_->Ok() || !gadget_->Bind(spec_.udc)) {
-            Say("FAIL " + spec_.name + " gadget: " + gadget_->Error());
+        gadget_ = std::make_unique<ConfigfsGadget>(choice_.name, ids, functions);
+        if (!gadget_->Ok() || !gadget_->Bind(choice_.udc)) {
+            Say("FAIL " + choice_.name + " gadget: " + gadget_->Error());
             return false;
         }
-        if (spec_.other) {
-            Say("ready " + spec_.name + " " + gadget_->Directory());
+        if (choice_.other) {
+            Say("ready " + choice_.name + " " + gadget_->Directory());
             return true;
         }
         const std::string node = gadget_->FunctionDevice(packetFunction_);
@@ -247,7 +248,7 @@ public:
             }
         }
         if (fd_ < 0) {
-            Say("FAIL " + spec_.name + " cannot open " + node);
+            Say("FAIL " + choice_.name + " cannot open " + node);
             return false;
         }
         mouse_.Plug();
@@ -261,7 +262,7 @@ public:
             }
         }
         threads_.emplace_back([this] { FromHost(); });
-        Say("ready " + spec_.name + " " + gadget_->Directory());
+        Say("ready " + choice_.name + " " + gadget_->Directory());
         return true;
     }
 
@@ -292,7 +293,7 @@ private:
             }
             const std::int64_t at = NowMs();
             const std::vector<std::uint8_t> report(buffer.begin(), buffer.begin() + n);
-            Log("took " + spec_.name + " " + std::to_string(at) + " " + HexOf(report));
+            Log("took " + choice_.name + " " + std::to_string(at) + " " + HexOf(report));
             check_.Received(report, at);
             ToDevice(report);
         }
@@ -334,7 +335,7 @@ private:
         }
     }
 
-    DeviceSpec spec_;
+    DeviceChoice choice_;
     std::shared_ptr<emulator::FakeHidBackend> backend_;
     emulator::EmulatedLinkMouse mouse_;
     ApplyCheck check_;
@@ -346,21 +347,21 @@ private:
 };
 
 int Run(int argc, char** argv) {
-    std::vector<DeviceSpec> specs;
+    std::vector<DeviceChoice> choices;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--log" && i + 1 < argc) {
             logFile = std::fopen(argv[++i], "a");
             continue;
         }
-        const auto spec = ParseDevice(arg, specs.size());
-        if (!spec) {
+        const auto choice = ParseDevice(arg, choices.size());
+        if (!choice) {
             std::fprintf(stderr, "velqor-usb-gadget: not a device: %s\n", arg.c_str());
             return 2;
         }
-        specs.push_back(*spec);
+        choices.push_back(*choice);
     }
-    if (specs.empty()) {
+    if (choices.empty()) {
         std::fprintf(stderr, "usage: velqor-usb-gadget [--log FILE] KIND:MODEL[:exact][@UDC]...\n");
         return 2;
     }
@@ -374,8 +375,8 @@ int Run(int argc, char** argv) {
     auto backend = std::make_shared<emulator::FakeHidBackend>();
     std::vector<std::unique_ptr<GadgetDevice>> devices;
     bool started = true;
-    for (const DeviceSpec& spec : specs) {
-        devices.push_back(std::make_unique<GadgetDevice>(spec, backend));
+    for (const DeviceChoice& choice : choices) {
+        devices.push_back(std::make_unique<GadgetDevice>(choice, backend));
         started = devices.back()->Start() && started;
     }
     int signal = 0;
