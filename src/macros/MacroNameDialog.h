@@ -5,6 +5,7 @@
 // use in its scope (a directory among all directories, a macro within its directory, without
 // regard to case), is refused with a warning; any other name is handed back with the result 1.
 
+#include "model/ForModel.h"
 #include "model/MacroLibrary.h"
 #include "model/ModelTable.h"
 #include "ui/popups/PopupWindow.h"
@@ -30,27 +31,20 @@ protected:
     void OnClick(dui::TNotifyUI& msg) override;
 };
 
-template <int Number>
-class ModelMacroName final : public MacroNameDialog {
-public:
-    ModelMacroName()
-        : MacroNameDialog(velqor::Model(Number)) {}
-};
-
 // Runs the dialog over owner; the accepted new name, or empty when nothing changes.
 QString AskMacroName(const ModelDescriptor& model, dui::HWND owner, MacroNameMode mode,
                      const QString& name, const QString& directory, const MacroLibrary& library);
 
-using CMS_1_MacroName = ModelMacroName<1>;
-using CMS_2_MacroName = ModelMacroName<2>;
-using CMS_3_MacroName = ModelMacroName<3>;
-using CMS_4_MacroName = ModelMacroName<4>;
-using CMS_5_MacroName = ModelMacroName<5>;
-using CMS_6_MacroName = ModelMacroName<6>;
-using CMS_7_MacroName = ModelMacroName<7>;
-using CMS_8_MacroName = ModelMacroName<8>;
-using CMS_9_MacroName = ModelMacroName<9>;
-using CMS_10_MacroName = ModelMacroName<10>;
-using CMS_11_MacroName = ModelMacroName<11>;
+using CMS_1_MacroName = ForModel<MacroNameDialog, 1>;
+using CMS_2_MacroName = ForModel<MacroNameDialog, 2>;
+using CMS_3_MacroName = ForModel<MacroNameDialog, 3>;
+using CMS_4_MacroName = ForModel<MacroNameDialog, 4>;
+using CMS_5_MacroName = ForModel<MacroNameDialog, 5>;
+using CMS_6_MacroName = ForModel<MacroNameDialog, 6>;
+using CMS_7_MacroName = ForModel<MacroNameDialog, 7>;
+using CMS_8_MacroName = ForModel<MacroNameDialog, 8>;
+using CMS_9_MacroName = ForModel<MacroNameDialog, 9>;
+using CMS_10_MacroName = ForModel<MacroNameDialog, 10>;
+using CMS_11_MacroName = ForModel<MacroNameDialog, 11>;
 
 } // namespace velqor

@@ -5,6 +5,7 @@
 // window calls the entry points below on the UI thread.
 
 #include "link/LinkObserver.h"
+#include "model/ForModel.h"
 #include "model/MacroLibrary.h"
 #include "model/ModelTable.h"
 #include "model/ProfileRecord.h"
@@ -246,23 +247,16 @@ inline QString RecordText(std::u16string_view text) {
 // and "ms_1_" does not take "ms_10_…" or "ms_11_…".
 std::vector<int> MenuItemModels(const QString& name);
 
-template <int Number>
-class ModelPage final : public PageHost {
-public:
-    ModelPage()
-        : PageHost(velqor::Model(Number)) {}
-};
-
-using CMS_1_Page = ModelPage<1>;
-using CMS_2_Page = ModelPage<2>;
-using CMS_3_Page = ModelPage<3>;
-using CMS_4_Page = ModelPage<4>;
-using CMS_5_Page = ModelPage<5>;
-using CMS_6_Page = ModelPage<6>;
-using CMS_7_Page = ModelPage<7>;
-using CMS_8_Page = ModelPage<8>;
-using CMS_9_Page = ModelPage<9>;
-using CMS_10_Page = ModelPage<10>;
-using CMS_11_Page = ModelPage<11>;
+using CMS_1_Page = ForModel<PageHost, 1>;
+using CMS_2_Page = ForModel<PageHost, 2>;
+using CMS_3_Page = ForModel<PageHost, 3>;
+using CMS_4_Page = ForModel<PageHost, 4>;
+using CMS_5_Page = ForModel<PageHost, 5>;
+using CMS_6_Page = ForModel<PageHost, 6>;
+using CMS_7_Page = ForModel<PageHost, 7>;
+using CMS_8_Page = ForModel<PageHost, 8>;
+using CMS_9_Page = ForModel<PageHost, 9>;
+using CMS_10_Page = ForModel<PageHost, 10>;
+using CMS_11_Page = ForModel<PageHost, 11>;
 
 } // namespace velqor

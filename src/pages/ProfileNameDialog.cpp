@@ -59,7 +59,7 @@ using DialogMaker = std::unique_ptr<ProfileNameDialog> (*)();
 template <std::size_t... I>
 constexpr std::array<DialogMaker, sizeof...(I)> DialogMakers(std::index_sequence<I...>) {
     return {[]() -> std::unique_ptr<ProfileNameDialog> {
-        return std::make_unique<ModelProfileName<static_cast<int>(I) + 1>>();
+        return std::make_unique<ForModel<ProfileNameDialog, static_cast<int>(I) + 1>>();
     }...};
 }
 

@@ -4,6 +4,7 @@
 // one that a profile of the model bears (without regard to case), and hands the accepted name
 // back with the result 1. The edit takes at most 99 characters, what the record holds.
 
+#include "model/ForModel.h"
 #include "model/ModelTable.h"
 #include "ui/popups/PopupWindow.h"
 
@@ -32,24 +33,17 @@ private:
     void Confirm();
 };
 
-template <int Number>
-class ModelProfileName final : public ProfileNameDialog {
-public:
-    ModelProfileName()
-        : ProfileNameDialog(velqor::Model(Number)) {}
-};
-
-using CMS_1_ProfileName = ModelProfileName<1>;
-using CMS_2_ProfileName = ModelProfileName<2>;
-using CMS_3_ProfileName = ModelProfileName<3>;
-using CMS_4_ProfileName = ModelProfileName<4>;
-using CMS_5_ProfileName = ModelProfileName<5>;
-using CMS_6_ProfileName = ModelProfileName<6>;
-using CMS_7_ProfileName = ModelProfileName<7>;
-using CMS_8_ProfileName = ModelProfileName<8>;
-using CMS_9_ProfileName = ModelProfileName<9>;
-using CMS_10_ProfileName = ModelProfileName<10>;
-using CMS_11_ProfileName = ModelProfileName<11>;
+using CMS_1_ProfileName = ForModel<ProfileNameDialog, 1>;
+using CMS_2_ProfileName = ForModel<ProfileNameDialog, 2>;
+using CMS_3_ProfileName = ForModel<ProfileNameDialog, 3>;
+using CMS_4_ProfileName = ForModel<ProfileNameDialog, 4>;
+using CMS_5_ProfileName = ForModel<ProfileNameDialog, 5>;
+using CMS_6_ProfileName = ForModel<ProfileNameDialog, 6>;
+using CMS_7_ProfileName = ForModel<ProfileNameDialog, 7>;
+using CMS_8_ProfileName = ForModel<ProfileNameDialog, 8>;
+using CMS_9_ProfileName = ForModel<ProfileNameDialog, 9>;
+using CMS_10_ProfileName = ForModel<ProfileNameDialog, 10>;
+using CMS_11_ProfileName = ForModel<ProfileNameDialog, 11>;
 
 // The name dialog of the model, as the model's own type.
 std::unique_ptr<ProfileNameDialog> CreateProfileNameDialog(const ModelDescriptor& model);
