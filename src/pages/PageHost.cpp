@@ -122,7 +122,7 @@ void PageHost::ShowLinkView() {
 
 void PageHost::BuildIfCountingDown() {
     // The countdown of an OLED model runs on its page.
-    if (built_ || !link_ || !OledPageExists())
+    if (built_ || !link_ || !model_.hasOledPage)
         return;
     bool countingDown = false;
     {
@@ -228,8 +228,11 @@ void PageHost::LoadData() {
         bleUp = s->links.bleLinkUp;
     }
     // Off the way to the first show; durable all the same, before the page's exit ends.
-    if (fresh)
+    if (fresh) {
+        if (defaultWrite_.joinable())
+            defaultWrite_.join();
         defaultWrite_ = std::thread([this] { WriteDefaultProfile(); });
+    }
     LoadMacroData(model_, dataFolder_, macros_);
     loaded_ = true;
     link_->SetBleLinkState(bleUp);
@@ -538,7 +541,8 @@ void PageHost::ShowRateGroupForLink() {
     if (auto* performance = dynamic_cast<PerformancePageUI*>(
             subPages_[static_cast<std::size_t>(SubPageKind::Performance)])) {
         performance->ShowRateGroupForLink(link_->Session().Links());
-    } else if (!built_) {
+    } else {
+        // Not built yet: what the page would do to the record.
         const auto s = link_->Session().Lock();
         if (ProfileRecord* current = s->Current())
             PerformancePageUI::FitRateToLinks(*current, model_, s->links);
@@ -554,10 +558,6 @@ void PageHost::ShowWorkModeControls(bool workModeShown, bool allRatesShown) {
 
 OledPageUI* PageHost::OledPage() const {
     return dynamic_cast<OledPageUI*>(subPages_[static_cast<std::size_t>(SubPageKind::Oled)]);
-}
-
-bool PageHost::OledPageExists() const {
-    return !SubPageTag(SubPageKind::Oled, model_).isEmpty();
 }
 
 void PageHost::SelectVibrationMode(std::int32_t mode) {

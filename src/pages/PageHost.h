@@ -194,7 +194,6 @@ private:
     void SetLowBatteryVibrationOff(bool off) override;
     // The OLED sub-page, or null on models without a screen or before the page is built.
     OledPageUI* OledPage() const;
-    bool OledPageExists() const;
 
     const ModelDescriptor& model_;
     std::filesystem::path dataFolder_;
