@@ -117,6 +117,34 @@ TEST_P(PageBuildTest, APageBuiltLateShowsWhatAPageBuiltAtStartShows) {
 
 INSTANTIATE_TEST_SUITE_P(Models, PageBuildTest, testing::Values(2, 9, 11));
 
+// The countdown of an OLED model runs on its page, which is built for it at start.
+TEST_F(PageTest, ACountdownInTheCurrentProfileBuildsItsPageAtStart) {
+    connected = false;
+    ProfileList profiles;
+    ProfileFileHeader header(Model(11));
+    CreateDefaultProfile(Model(11), profiles, u"Profile").Visit([](auto& p) {
+        if constexpr (requires { p.countdownOn; }) {
+            p.countdownOn = 1;
+            p.countdownMinutes = 1;
+        }
+    });
+    ASSERT_TRUE(SaveProfileData(Model(11), data.path().toStdString(), profiles, header));
+    Open();
+    EXPECT_TRUE(window->Page(11).Built());
+    EXPECT_FALSE(window->Page(2).Built());
+    const auto countingDown = [&] {
+        return window->Page(11).ProfileCopy(0)->Visit([](const auto& p) -> int {
+            if constexpr (requires { p.countdownOn; })
+                return p.countdownOn;
+            return -1;
+        });
+    };
+    EXPECT_EQ(countingDown(), 1);
+    for (int s = 0; s <= 61; ++s)
+        Advance(1000);
+    EXPECT_EQ(countingDown(), 0) << "the countdown ended";
+}
+
 TEST_F(PageTest, PagesAreBuiltWhenFirstNeeded) {
     connected = false;
     Open();
