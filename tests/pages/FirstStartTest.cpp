@@ -6,6 +6,8 @@
 namespace velqor::test {
 namespace {
 
+// The windows stay hidden: painting would start the toolkit's own image threads, whose races
+// the thread checker reports.
 class FirstStartTest : public PageTest {
 protected:
     FirstStartTest() { connected = false; }
@@ -27,7 +29,7 @@ protected:
 
 // The default files are written off the UI thread; the exit waits for them.
 TEST_F(FirstStartTest, EveryModelsDefaultProfileIsStoredByTheExit) {
-    Open();
+    Open(false);
     window.reset();
     for (int n = 1; n <= kModelCount; ++n) {
         const QByteArray stored = Stored(data.path(), n);
@@ -38,7 +40,7 @@ TEST_F(FirstStartTest, EveryModelsDefaultProfileIsStoredByTheExit) {
 
 // A profile added at once is kept, whenever the default file is written.
 TEST_F(FirstStartTest, ASaveRightAfterTheStartIsNotUndoneByTheDefault) {
-    Open();
+    Open(false);
     window->Page(9).CopyProfile();
     window->Page(2).CopyProfile();
     CloseWindow();
@@ -48,7 +50,7 @@ TEST_F(FirstStartTest, ASaveRightAfterTheStartIsNotUndoneByTheDefault) {
                   m.fileHeaderSize + 2 * m.recordSize)
             << n;
     }
-    Open();
+    Open(false);
     EXPECT_EQ(window->Page(9).ProfileCount(), 2);
     EXPECT_EQ(window->Page(2).ProfileCount(), 2);
 }
