@@ -111,9 +111,10 @@ QString ThreadName(qint64 pid, long tid) {
                                           : QStringLiteral("gone");
 }
 
-// A program started with arguments: memory after start, then CPU ticks and wake-ups while it
-// runs on its own for 10 s, in all and for each thread that woke (by its name).
-void MeasureRunning(benchmark::State& state, const QString& path, const QStringList& arguments) {
+// A program started with arguments: memory once it has settled, then CPU ticks and wake-ups
+// while it runs on its own for 10 s, in all and for each thread that woke (by its name).
+void MeasureRunning(benchmark::State& state, const QString& path, const QStringList& arguments,
+                    unsigned long settleMs) {
     for (auto _ : state) {
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -125,7 +126,7 @@ void MeasureRunning(benchmark::State& state, const QString& path, const QStringL
             return;
         }
         const qint64 pid = program.processId();
-        QThread::msleep(1500);
+        QThread::msleep(settleMs);
         const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
         state.counters["resident_MB"] = static_cast<double>(ResidentKb(pid)) / 1024.0;
         const long before = ProcField(stat, 14) + ProcField(stat, 15);
@@ -152,15 +153,17 @@ void MeasureRunning(benchmark::State& state, const QString& path, const QStringL
 
 // The real program, without a mouse.
 void BM_ProgramIdle(benchmark::State& state) {
-    MeasureRunning(state, QStringLiteral(VELQOR_PROGRAM), {});
+    MeasureRunning(state, QStringLiteral(VELQOR_PROGRAM), {}, 1500);
 }
 BENCHMARK(BM_ProgramIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #ifdef VELQOR_EMULATED_PROGRAM
-// The program against the emulated mouse of model 9 on the cable, started into the tray.
+// The program against the emulated mouse of model 9 on the cable, started into the tray, once
+// the mouse's first full apply is done; the mouse reports its battery every 2 s.
 void BM_EmulatedMouseHidden(benchmark::State& state) {
     MeasureRunning(state, QStringLiteral(VELQOR_EMULATED_PROGRAM),
-                   {QStringLiteral("--emulate"), QStringLiteral("9"), QStringLiteral("-auto")});
+                   {QStringLiteral("--emulate"), QStringLiteral("9"), QStringLiteral("-auto")},
+                   5000);
 }
 BENCHMARK(BM_EmulatedMouseHidden)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
