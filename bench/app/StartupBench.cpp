@@ -68,6 +68,28 @@ BENCHMARK(BM_StartToMainWindowShown)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// What the start leaves for later: building model 9's page when it is first needed.
+void BM_BuildPageWhenFirstNeeded(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CMainWnd> window;
+        ShowMainWindow(window);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        window->Page(9).Build();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        window.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildPageWhenFirstNeeded)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 long ProcField(const QString& path, int index) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
