@@ -24,11 +24,14 @@ constexpr std::array<std::uint8_t, kHeaderChunk> kZeroChunk{};
 
 ProfileLoadReport StartFresh(const ModelDescriptor& model, const fs::path& dataFolder,
                              ProfileList& profiles, ProfileFileHeader& header,
-                             std::u16string_view addProfileText, ProfileLoadOutcome outcome) {
+                             std::u16string_view addProfileText, ProfileLoadOutcome outcome,
+                             bool write = true) {
     profiles.clear();
     header.Clear();
     CreateDefaultProfile(model, profiles, addProfileText);
-    SaveProfileData(model, dataFolder, profiles, header);
+    if (write) {
+        SaveProfileData(model, dataFolder, profiles, header);
+    }
     return {outcome, 0};
 }
 
@@ -146,14 +149,16 @@ bool SaveProfileData(const ModelDescriptor& model, const fs::path& dataFolder,
 
 ProfileLoadReport LoadProfileData(const ModelDescriptor& model, const fs::path& dataFolder,
                                   ProfileList& profiles, ProfileFileHeader& header,
-                                  std::u16string_view addProfileText) {
+                                  std::u16string_view addProfileText,
+                                  FreshProfileWrite freshWrite) {
     const fs::path path = ProfileDataPath(dataFolder, model);
     RemoveStaleTemporaries(path);
     header = ProfileFileHeader(model);
     std::error_code error;
     if (fs::symlink_status(path, error).type() == fs::file_type::not_found) {
         return StartFresh(model, dataFolder, profiles, header, addProfileText,
-                          ProfileLoadOutcome::StartedFresh);
+                          ProfileLoadOutcome::StartedFresh,
+                          freshWrite == FreshProfileWrite::AtOnce);
     }
 
     const std::size_t headerSize = model.fileHeaderSize;

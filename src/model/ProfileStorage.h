@@ -50,8 +50,14 @@ std::filesystem::path ProfileDataPath(const std::filesystem::path& dataFolder,
 enum class ProfileLoadOutcome {
     Loaded,       // the file's profiles
     LoadedTail,   // the whole profiles; the file, partial last record and all, kept as ".bad"
-    StartedFresh, // no file: one default profile, written at once
+    StartedFresh, // no file: one default profile, written at once unless the caller writes it
     Recovered,    // unusable file kept as ".bad"; one default profile, written at once
+};
+
+// Who writes the default profile of a model that has no "pro.data" yet.
+enum class FreshProfileWrite {
+    AtOnce,   // the load writes it
+    ByCaller, // the caller saves it when it chooses; until then the next load makes it again
 };
 
 struct ProfileLoadReport {
@@ -68,7 +74,8 @@ bool SaveProfileData(const ModelDescriptor& model, const std::filesystem::path& 
 // an earlier process left). addProfileText names a default profile.
 ProfileLoadReport LoadProfileData(const ModelDescriptor& model,
                                   const std::filesystem::path& dataFolder, ProfileList& profiles,
-                                  ProfileFileHeader& header, std::u16string_view addProfileText);
+                                  ProfileFileHeader& header, std::u16string_view addProfileText,
+                                  FreshProfileWrite freshWrite = FreshProfileWrite::AtOnce);
 
 // Appends a default profile named addProfileText and the count + 1, made unique, and returns it.
 ProfileRecord& CreateDefaultProfile(const ModelDescriptor& model, ProfileList& profiles,

@@ -53,6 +53,7 @@ void PageHost::LoadChargingBitmap() {
 }
 
 void PageHost::ShowBatteryLevel(std::int32_t percent) {
+    linkView_.batteryPercent = percent;
     ShowPercent(progressPower_, labelPower_, percent);
     ShowPercent(progressVerPower_, labelVerPower_, percent);
 }
@@ -90,6 +91,7 @@ void PageHost::ShowChargingView() {
     if (horPower_)
         horPower_->SetVisible(false);
     chargingShown_ = true;
+    linkView_.chargingShown = true;
     fadeFalling_ = false;
     fadeStep_ = 2;
     fadeLevel_ = 0;
@@ -104,6 +106,7 @@ void PageHost::HideChargingView() {
     if (horPower_)
         horPower_->SetVisible(true);
     chargingShown_ = false;
+    linkView_.chargingShown = false;
     chargingPaused_ = false;
     win::KillTimer(mainWindow, model_.TimerId(model_.timers.chargingFade));
 }

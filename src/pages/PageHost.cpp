@@ -4,6 +4,7 @@
 #include "link/DeviceRequest.h"
 #include "link/LinkHost.h"
 #include "link/ble/PageGattLink.h"
+#include "link/events/OledFields.h"
 #include "platform/dui/DialogBuilder.h"
 #include "platform/dui/Menu.h"
 #include "platform/dui/ResourceManager.h"
@@ -67,12 +68,17 @@ dui::CControlUI* PageHost::Find(const QString& suffix) const {
 }
 
 void PageHost::Init() {
-    if (!paintManager)
+    if (paintManager)
+        StartLink();
+}
+
+void PageHost::Build() {
+    if (built_ || !link_)
         return;
+    built_ = true;
     BuildSkin();
     FindControls();
     LoadChargingBitmap();
-    StartLink();
     for (SubPageUI* subPage : subPages_) {
         if (subPage)
             subPage->mainWindow = mainWindow;
@@ -85,6 +91,47 @@ void PageHost::Init() {
         macroPage_->hookTable = hookTable;
         macroPage_->captureFlags = captureFlags;
     }
+    if (loaded_)
+        ShowRecords();
+    ShowLinkView();
+}
+
+void PageHost::ShowLinkView() {
+    const LinkView view = linkView_;
+    for (std::size_t k = 0; k < view.indicators.size(); ++k) {
+        if (view.indicators[k] && indicators_[k])
+            indicators_[k]->SetVisible(*view.indicators[k]);
+    }
+    if (view.batteryPercent)
+        ShowBatteryLevel(*view.batteryPercent);
+    if (view.chargingShown) {
+        if (horCharging_)
+            horCharging_->SetVisible(*view.chargingShown);
+        if (horPower_)
+            horPower_->SetVisible(!*view.chargingShown);
+    }
+    if (view.rateGroupShown)
+        ShowRateGroupForLink();
+    if (view.workModeControls)
+        ShowWorkModeControls(view.workModeControls->first, view.workModeControls->second);
+    if (view.newerVibrationGroup)
+        ShowNewerVibrationGroup(*view.newerVibrationGroup);
+    if (view.lowBatteryVibrationOff)
+        SetLowBatteryVibrationOff(*view.lowBatteryVibrationOff);
+}
+
+void PageHost::BuildIfCountingDown() {
+    // The countdown of an OLED model runs on its page.
+    if (built_ || !link_ || !model_.hasOledPage)
+        return;
+    bool countingDown = false;
+    {
+        const auto s = link_->Session().Lock();
+        if (ProfileRecord* current = s->Current())
+            WithOledProfile(*current, [&](const auto& p) { countingDown = p.countdownOn == 1; });
+    }
+    if (countingDown)
+        Build();
 }
 
 void PageHost::BuildSkin() {
@@ -149,6 +196,7 @@ void PageHost::StartLink() {
     link_ = std::make_unique<DeviceLink>(model_, *linkHost_, [this](const SessionState& state) {
         header_.SetCurrentIndex(static_cast<std::int32_t>(state.currentIndex));
         SaveProfileData(model_, dataFolder_, state.profiles, header_);
+        defaultUnsaved_ = false;
     });
     link_->SetObserver(this);
     gattLink_ = std::make_unique<PageGattLink>(*link_);
@@ -162,10 +210,14 @@ void PageHost::LoadData() {
     const QString addProfileText =
         dui::CResourceManager::GetInstance().GetText(QStringLiteral("add_profile_text"));
     std::int32_t bleUp = 0;
+    bool fresh = false;
     {
         const auto s = link_->Session().Lock();
         s->apply.fullWrite = true;
-        LoadProfileData(model_, dataFolder_, s->profiles, header_, addProfileText.toStdU16String());
+        fresh = LoadProfileData(model_, dataFolder_, s->profiles, header_,
+                                addProfileText.toStdU16String(), FreshProfileWrite::ByCaller)
+                    .outcome == ProfileLoadOutcome::StartedFresh;
+        defaultUnsaved_ = fresh;
         std::int32_t index = header_.CurrentIndex();
         if (index < 0 || static_cast<std::size_t>(index) >= s->profiles.size()) {
             index = 0;
@@ -173,14 +225,38 @@ void PageHost::LoadData() {
         }
         s->currentIndex = static_cast<std::size_t>(index);
         s->lastWritten = *s->Current();
-        for (std::size_t i = 0; i < s->profiles.size(); ++i)
-            AddProfileListItem(RecordText(s->profiles[i]->Name()), static_cast<int>(i));
         bleUp = s->links.bleLinkUp;
     }
+    // Off the way to the first show; durable all the same, before the page's exit ends.
+    if (fresh) {
+        if (defaultWrite_.joinable())
+            defaultWrite_.join();
+        defaultWrite_ = std::thread([this] { WriteDefaultProfile(); });
+    }
     LoadMacroData(model_, dataFolder_, macros_);
-    if (listProfile_)
-        listProfile_->SelectRow(header_.CurrentIndex());
+    loaded_ = true;
     link_->SetBleLinkState(bleUp);
+    RefreshAppSlots();
+    if (built_)
+        ShowRecords();
+    else
+        BuildIfCountingDown();
+}
+
+void PageHost::WriteDefaultProfile() {
+    const auto s = link_->Session().Lock();
+    if (defaultUnsaved_)
+        s.Save();
+}
+
+void PageHost::ShowRecords() {
+    {
+        const auto s = link_->Session().Lock();
+        for (std::size_t i = 0; i < s->profiles.size(); ++i)
+            AddProfileListItem(RecordText(s->profiles[i]->Name()), static_cast<int>(i));
+        if (listProfile_)
+            listProfile_->SelectRow(static_cast<int>(s->currentIndex));
+    }
     RefreshAppSlots();
     HandRecordToSubPages();
     HandMacrosToSubPages();
@@ -198,6 +274,8 @@ void PageHost::RequestStop() {
 }
 
 void PageHost::Shutdown() {
+    if (defaultWrite_.joinable())
+        defaultWrite_.join();
     // The device thread ends before the GATT link it writes through.
     if (link_)
         link_->Shutdown();
@@ -440,6 +518,7 @@ void PageHost::ShowLinkIndicator(LinkKind link, bool shown) {
                                                 : link == LINK_RECEIVER ? 1
                                                 : link == LINK_BLE      ? 3
                                                                         : 2);
+    linkView_.indicators[index] = shown;
     if (indicators_[index])
         indicators_[index]->SetVisible(shown);
 }
@@ -456,13 +535,22 @@ void PageHost::ShowLightSections() {
 }
 
 void PageHost::ShowRateGroupForLink() {
-    auto* performance = dynamic_cast<PerformancePageUI*>(
-        subPages_[static_cast<std::size_t>(SubPageKind::Performance)]);
-    if (performance && link_)
+    if (!link_)
+        return;
+    linkView_.rateGroupShown = true;
+    if (auto* performance = dynamic_cast<PerformancePageUI*>(
+            subPages_[static_cast<std::size_t>(SubPageKind::Performance)])) {
         performance->ShowRateGroupForLink(link_->Session().Links());
+    } else {
+        // Not built yet: what the page would do to the record.
+        const auto s = link_->Session().Lock();
+        if (ProfileRecord* current = s->Current())
+            PerformancePageUI::FitRateToLinks(*current, model_, s->links);
+    }
 }
 
 void PageHost::ShowWorkModeControls(bool workModeShown, bool allRatesShown) {
+    linkView_.workModeControls = {workModeShown, allRatesShown};
     if (auto* workModes = dynamic_cast<WorkModePageUI*>(
             subPages_[static_cast<std::size_t>(SubPageKind::Performance)]))
         workModes->ShowWorkModeControls(workModeShown, allRatesShown);
@@ -478,11 +566,13 @@ void PageHost::SelectVibrationMode(std::int32_t mode) {
 }
 
 void PageHost::ShowNewerVibrationGroup(bool shown) {
+    linkView_.newerVibrationGroup = shown;
     if (OledPageUI* oled = OledPage())
         oled->ShowFeatureGroup(shown);
 }
 
 void PageHost::SetLowBatteryVibrationOff(bool off) {
+    linkView_.lowBatteryVibrationOff = off;
     if (OledPageUI* oled = OledPage())
         oled->lowBatteryVibrationOff = off ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 #include "model/ProfileRecord.h"
 #include "model/ProfileStorage.h"
 #include "model/WindowMessages.h"
+#include "pages/LinkView.h"
 #include "pages/SubPages.h"
 #include "platform/dui/Container.h"
 #include "platform/dui/NotifyPump.h"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace velqor {
@@ -59,11 +61,17 @@ public:
     bool RoutesMessage(win::UINT message) const;
     bool RoutesTimer(win::UINT_PTR id) const;
 
-    // First initialisation: builds the page's skin into its body, finds its controls and
-    // sub-pages, starts the link. The four context members are set before.
+    // First initialisation: starts the link. The four context members are set before.
     void Init();
-    // Second initialisation: profiles loaded and the current one shown.
+    // Second initialisation: profiles and macros loaded, shown once the page is built. A new
+    // model's default profile is written durably in the background.
     void LoadData();
+    // Builds the page's skin into its body, finds its controls and sub-pages and shows what the
+    // records and the link hold; once, when the page is first needed (its mouse appears, the
+    // page is opened, or its current profile runs a countdown). Until then every operation
+    // keeps its effect in the records and the link view.
+    void Build();
+    bool Built() const { return built_; }
     // Asks the device thread to end without waiting for it.
     void RequestStop();
     // Ends the device thread, then the GATT link, and closes the cable driver; before the windows
@@ -145,6 +153,12 @@ private:
     bool OnProfileRowClick(dui::CControlUI* sender);
     void BuildSkin();
     void FindControls();
+    // The records as the built page shows them: rows, program slots, sub-pages.
+    void ShowRecords();
+    void ShowLinkView();
+    void BuildIfCountingDown();
+    // Saves the default profile of a new model unless a save came first.
+    void WriteDefaultProfile();
     void StartLink();
     void Save();
     void PostRequest(std::uint32_t id);
@@ -178,7 +192,7 @@ private:
     void SelectVibrationMode(std::int32_t mode) override;
     void ShowNewerVibrationGroup(bool shown) override;
     void SetLowBatteryVibrationOff(bool off) override;
-    // The OLED sub-page, or null on models without a screen.
+    // The OLED sub-page, or null on models without a screen or before the page is built.
     OledPageUI* OledPage() const;
 
     const ModelDescriptor& model_;
@@ -189,7 +203,12 @@ private:
     std::unique_ptr<PageGattLink> gattLink_; // built after the link, gone before it
     // Deleted records stay until the page goes: a running request or a sub-page may hold them.
     ProfileList retired_;
-    MacroLibrary macros_; // UI thread only
+    MacroLibrary macros_;         // UI thread only
+    bool defaultUnsaved_ = false; // under the session's lock
+    std::thread defaultWrite_;
+    bool built_ = false;
+    bool loaded_ = false;
+    LinkView linkView_;
 
     dui::CControlUI* backButton_ = nullptr;
     dui::CTabLayoutUI* deviceTab_ = nullptr;

@@ -181,6 +181,7 @@ void PageHost::SelectProfile(int index) {
     HandRecordToSubPages();
     RefreshFromProfile();
     RefreshAppSlots();
+    BuildIfCountingDown();
     PostRequest(REQ_APPLY);
 }
 

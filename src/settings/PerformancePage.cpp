@@ -12,6 +12,12 @@ namespace {
 // Of the single group, the rates that a cable or 2.4 GHz link carries come first.
 constexpr std::int32_t kCableRateCount = 4;
 
+// A rate of the single group that the link cannot carry falls back to its fastest one.
+void FitRateToLink(std::int32_t& rateIndex, bool highSpeed) {
+    if (!highSpeed && rateIndex >= kCableRateCount)
+        rateIndex = kCableRateCount - 1;
+}
+
 } // namespace
 
 PerformancePageUI::PerformancePageUI(const ModelDescriptor& model)
@@ -171,14 +177,20 @@ void PerformancePageUI::ShowRateGroupForLink(const LinkState& links) {
     SetVisible(highRates_, highSpeed);
 }
 
+void PerformancePageUI::FitRateToLinks(ProfileRecord& record, const ModelDescriptor& model,
+                                       const LinkState& links) {
+    const RateFamily family = RateFamilyOf(links);
+    if (model.rateGroups.singleGroup != 0 && family != RateFamily::Unchanged)
+        FitRateToLink(FieldsOf(record).rateIndex, family == RateFamily::HighSpeed);
+}
+
 void PerformancePageUI::ShowSingleGroupRates(bool highSpeed) {
     for (std::size_t i = kCableRateCount; i < normalRates_.size(); ++i)
         SetVisible(normalRates_[i], highSpeed);
     std::int32_t rate = -1;
     WithFields([&rate, highSpeed](const Fields& f) {
-        // A rate the link cannot carry falls back to its fastest one; nothing is sent.
-        if (!highSpeed && f.rateIndex >= kCableRateCount)
-            f.rateIndex = kCableRateCount - 1;
+        // Nothing is sent for a rate that falls back.
+        FitRateToLink(f.rateIndex, highSpeed);
         rate = f.rateIndex;
     });
     SelectSilently(normalRates_, rate);

@@ -32,6 +32,11 @@ public:
     // Shows the rate options that the links carry; called by the device page whenever a link
     // comes or goes. Nothing changes while Bluetooth LE is up or when no link is.
     virtual void ShowRateGroupForLink(const LinkState& links);
+    // What ShowRateGroupForLink does to the record, for a record whose page is not built: on a
+    // model with one group of rates, a rate the links cannot carry falls back to the fastest
+    // one they do.
+    static void FitRateToLinks(ProfileRecord& record, const ModelDescriptor& model,
+                               const LinkState& links);
 
 protected:
     // The record's values that every layout has.

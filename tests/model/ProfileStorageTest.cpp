@@ -188,6 +188,24 @@ TEST_P(DamagedProfileFile, IsRepairedOrKeptAside) {
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedProfileFile, testing::ValuesIn(kDamagedFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A default left to the caller is not written, and the next load makes the same one again.
+TEST_F(StorageTest, ADefaultLeftToTheCallerIsMadeAgainUntilSaved) {
+    const ModelDescriptor& model = Model(9);
+    ProfileList first;
+    ProfileFileHeader header(model);
+    EXPECT_EQ(
+        LoadProfileData(model, dataFolder, first, header, u"Profile", FreshProfileWrite::ByCaller)
+            .outcome,
+        ProfileLoadOutcome::StartedFresh);
+    EXPECT_FALSE(fs::exists(ProfileDataPath(dataFolder, model)));
+    ProfileList again;
+    EXPECT_EQ(LoadProfileData(model, dataFolder, again, header, u"Profile").outcome,
+              ProfileLoadOutcome::StartedFresh);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(*first[0], *again[0]);
+}
+
 TEST_F(StorageTest, AnEarlierBadCopyIsNotOverwritten) {
     const ModelDescriptor& model = Model(9);
     const fs::path file = ProfileDataPath(dataFolder, model);

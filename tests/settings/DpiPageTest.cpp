@@ -165,6 +165,7 @@ TEST_F(DpiPageTest, TheDevicePageSendsTheLevelsWhenTheDebounceEnds) {
 
 TEST_F(DpiPageTest, AHiddenDpiPageIgnoresItsControls) {
     OpenPage(2);
+    window->Page(9).Build();
     auto* nine = Get<DpiPageUI>(QStringLiteral("ms_9_dpi"));
     auto* slider = Get<dui::CSliderUI>(QStringLiteral("ms_9_slider_dpi_3"));
     ASSERT_TRUE(nine && slider);

@@ -241,6 +241,7 @@ TEST_F(LightPageTest, TheDevicePageSendsTheLightingWhenTheDebounceEnds) {
 
 TEST_F(LightPageTest, AHiddenLightingPageIgnoresItsControls) {
     OpenPage(2);
+    window->Page(9).Build();
     auto* nine = Get<LightPageUI>(QStringLiteral("ms_9_light"));
     ASSERT_NE(nine, nullptr);
     nine->mainWindow = spy.window;

@@ -44,6 +44,7 @@ constexpr int kDpiOsdMs = 2000;
 constexpr int kApplyDoneMs = 200;
 constexpr int kNoDeviceTab = 0;
 constexpr int kDeviceListTab = 1;
+constexpr int kFirstPageTab = 2;
 constexpr dui::DWORD kMainStyle = 0x96CA0000;
 constexpr dui::DWORD kTrayMenuAlignment = dui::eMenuAlignment_Left | dui::eMenuAlignment_Top;
 
@@ -195,6 +196,16 @@ void CMainWnd::ShowDeviceEntry(dui::WPARAM modelIndex) {
         return;
     if (dui::CControlUI* entry = verDevice[static_cast<std::size_t>(modelIndex)])
         entry->SetVisible(true);
+    if (PageHost* page = PageAt(static_cast<int>(modelIndex)))
+        page->Build();
+}
+
+PageHost* CMainWnd::PageAt(int displayIndex) {
+    for (PageHost* page : pages_) {
+        if (page->Model().displayIndex == displayIndex)
+            return page;
+    }
+    return nullptr;
 }
 
 void CMainWnd::LoadSettings() {
@@ -226,6 +237,13 @@ void CMainWnd::FindControls() {
     minBtn = find(QStringLiteral("min_btn"));
     exitBtn = find(QStringLiteral("exit_btn"));
     deviceTabSwitch = dynamic_cast<dui::CTabLayoutUI*>(find(QStringLiteral("device_tab_switch")));
+    if (deviceTabSwitch) {
+        // A device page is built when it is first opened.
+        deviceTabSwitch->SetSelectHandler([this](int tab) {
+            if (PageHost* page = PageAt(tab - kFirstPageTab))
+                page->Build();
+        });
+    }
     for (int k = 1; k <= kDeviceSlotCount; ++k) {
         btnDevice[static_cast<std::size_t>(k - 1)] = find(QStringLiteral("btn_device_%1").arg(k));
         verDevice[static_cast<std::size_t>(k - 1)] = find(QStringLiteral("ver_device_%1").arg(k));
@@ -570,8 +588,10 @@ void CMainWnd::RefreshDeviceList() {
         if (dui::CControlUI* entry =
                 verDevice[static_cast<std::size_t>(page->Model().displayIndex)])
             entry->SetVisible(up);
-        if (up)
+        if (up) {
             ++deviceCount;
+            page->Build();
+        }
     }
     if (IsWindowVisible())
         SelectDeviceTab(deviceCount > 0 ? kDeviceListTab : kNoDeviceTab);

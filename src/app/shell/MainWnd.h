@@ -104,6 +104,8 @@ private:
     void ShowDeviceContainer(int modelIndex) override;
     // WM_SHOW_DEVICE_ENTRY: the model's entry shows; the tab stays.
     void ShowDeviceEntry(dui::WPARAM modelIndex);
+    // The page of a device list slot, or null.
+    PageHost* PageAt(int displayIndex);
 
     // Controls of "main.xml"; null when the skin lacks them.
     dui::CControlUI* btnSetting = nullptr;

@@ -580,6 +580,8 @@ void CTabLayoutUI::ApplySelection() {
 bool CTabLayoutUI::SelectItem(int index) {
     if (index < 0 || index >= m_items.size())
         return false;
+    if (m_selectHandler)
+        m_selectHandler(index);
     m_iCurSel = index;
     ApplySelection();
     NeedUpdate();

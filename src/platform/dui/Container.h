@@ -9,6 +9,7 @@
 #include "platform/dui/Control.h"
 
 #include <QList>
+#include <functional>
 
 namespace velqor::dui {
 
@@ -126,6 +127,10 @@ public:
     // Shows page index and hides the others; false for an index out of range.
     virtual bool SelectItem(int index);
     bool SelectItem(CControlUI* control);
+    // Called with the index of a page that SelectItem is about to show.
+    void SetSelectHandler(std::function<void(int)> handler) {
+        m_selectHandler = std::move(handler);
+    }
 
     bool Add(CControlUI* control) override;
     bool AddAt(CControlUI* control, int index) override;
@@ -136,6 +141,7 @@ public:
 private:
     void ApplySelection();
     int m_iCurSel = 0;
+    std::function<void(int)> m_selectHandler;
 };
 
 } // namespace velqor::dui

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 namespace velqor::win {
@@ -95,8 +96,10 @@ struct WindowEntry {
     Dispatcher* dispatcher;
 };
 
+// Lookups share the lock, so that a thread woken by a post does not wait for the poster to let
+// go of it; adding and removing windows take it alone.
 struct Registry {
-    std::mutex mutex;
+    std::shared_mutex mutex;
     std::unordered_map<HWND, WindowEntry> windows;
     std::uintptr_t lastId = 0;
 };
@@ -126,7 +129,7 @@ LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MessageHandler* handler = nullptr;
     {
         Registry& r = Windows();
-        std::lock_guard guard(r.mutex);
+        std::shared_lock guard(r.mutex);
         const auto it = r.windows.find(window);
         if (it == r.windows.end()) {
             return 0;
@@ -145,7 +148,7 @@ Ran OnOwnerThread(HWND window, Work work) {
     Dispatcher* dispatcher = nullptr;
     {
         Registry& r = Windows();
-        std::lock_guard guard(r.mutex);
+        std::shared_lock guard(r.mutex);
         const auto it = r.windows.find(window);
         if (it == r.windows.end()) {
             return Ran::Gone;
@@ -205,13 +208,13 @@ void UnregisterWindow(HWND window) {
 
 bool IsWindow(HWND window) {
     Registry& r = Windows();
-    std::lock_guard guard(r.mutex);
+    std::shared_lock guard(r.mutex);
     return r.windows.contains(window);
 }
 
 bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Registry& r = Windows();
-    std::lock_guard guard(r.mutex);
+    std::shared_lock guard(r.mutex);
     const auto it = r.windows.find(window);
     if (it == r.windows.end()) {
         return false;
@@ -225,7 +228,7 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     std::shared_ptr<Reply> reply;
     {
         Registry& r = Windows();
-        std::lock_guard guard(r.mutex);
+        std::shared_lock guard(r.mutex);
         const auto it = r.windows.find(window);
         if (it == r.windows.end()) {
             return 0;

@@ -270,6 +270,8 @@ TEST_F(ShellTest, AStartWithAnArgumentShowsNoWindowUntilActivated) {
 // on every one of them, button labels (in the new language) included.
 TEST_F(ShellTest, ALanguageSwitchRefreshesEverySubPageOfEveryModel) {
     Open();
+    for (int n = 1; n <= kModelCount; ++n)
+        window->Page(n).Build();
     for (int n = 1; n <= kModelCount; ++n) {
         const auto s = window->Page(n).Link()->Session().Lock();
         s->Current()->Visit([](auto& p) {
