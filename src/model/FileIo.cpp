@@ -187,6 +187,21 @@ std::size_t RemoveStaleTemporaries(const std::filesystem::path& target) {
     return removed;
 }
 
+namespace {
+FileStamp StampFrom(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+} // namespace
+
+std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return StampFrom(info);
+}
+
 bool FileSource::Open(const std::filesystem::path& path) {
     Close();
     // A FIFO or a device is never opened; the descriptor's own check below closes the race
@@ -205,6 +220,7 @@ bool FileSource::Open(const std::filesystem::path& path) {
         return false;
     }
     size_ = static_cast<std::size_t>(info.st_size);
+    stamp_ = StampFrom(info);
     return true;
 }
 
@@ -214,6 +230,7 @@ void FileSource::Close() {
     }
     fd_ = -1;
     size_ = 0;
+    stamp_ = {};
 }
 
 bool FileSource::ReadExactly(std::span<std::uint8_t> bytes) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <sys/types.h>
 
@@ -54,6 +55,18 @@ bool EnsureFolder(const std::filesystem::path& folder);
 // moving it or, with copy set, by copying it. False when nothing could be kept.
 bool KeepDamagedFile(const std::filesystem::path& path, bool copy);
 
+// One state of one file: the same file, unchanged since, has the same stamp.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file a path names, following symbolic links; none when it has none.
+std::optional<FileStamp> StampOf(const std::filesystem::path& path);
+
 // Sequential reads of one regular file.
 class FileSource {
 public:
@@ -67,12 +80,15 @@ public:
     bool Open(const std::filesystem::path& path);
     void Close();
     std::size_t Size() const { return size_; }
+    // The opened file's stamp, taken when it was opened.
+    const FileStamp& Stamp() const { return stamp_; }
     // Fills the bytes from the current position; false on an error or an early end.
     bool ReadExactly(std::span<std::uint8_t> bytes);
 
 private:
     int fd_ = -1;
     std::size_t size_ = 0;
+    FileStamp stamp_;
 };
 
 // Reads all of a regular file (as FileSource::Open takes it) into bytes, a container of bytes

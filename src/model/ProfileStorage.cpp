@@ -147,53 +147,87 @@ bool SaveProfileData(const ModelDescriptor& model, const fs::path& dataFolder,
     return saved;
 }
 
+ProfileFileRead ReadProfileFile(const ModelDescriptor& model, const fs::path& dataFolder) {
+    ProfileFileRead read(model);
+    read.path = ProfileDataPath(dataFolder, model);
+    std::error_code error;
+    read.absent = fs::symlink_status(read.path, error).type() == fs::file_type::not_found;
+    if (read.absent)
+        return read;
+    const std::size_t headerSize = model.fileHeaderSize;
+    const std::size_t recordSize = model.recordSize;
+    FileSource source;
+    if (!source.Open(read.path))
+        return read;
+    read.stamp = source.Stamp();
+    const std::size_t size = source.Size();
+    if (size < headerSize + recordSize)
+        return read;
+    read.partialTail = (size - headerSize) % recordSize != 0;
+    if (!read.header.ReadFrom(source))
+        return read;
+    for (std::size_t left = size - headerSize; left >= recordSize; left -= recordSize) {
+        auto record = ProfileRecord::ForOverwrite(model.profileLayout);
+        if (!source.ReadExactly(record->Bytes()))
+            return read;
+        if (RepairProfileRecord(*record))
+            ++read.repairedRecords;
+        read.profiles.push_back(std::move(record));
+    }
+    read.whole = true;
+    return read;
+}
+
+namespace {
+
+// A read made earlier still tells what the file holds.
+bool StillHolds(const ProfileFileRead& read, const fs::path& path) {
+    if (read.path != path)
+        return false;
+    if (read.absent) {
+        std::error_code error;
+        return fs::symlink_status(path, error).type() == fs::file_type::not_found;
+    }
+    return read.stamp && read.stamp == StampOf(path);
+}
+
+} // namespace
+
 ProfileLoadReport LoadProfileData(const ModelDescriptor& model, const fs::path& dataFolder,
                                   ProfileList& profiles, ProfileFileHeader& header,
-                                  std::u16string_view addProfileText,
-                                  FreshProfileWrite freshWrite) {
+                                  std::u16string_view addProfileText, FreshProfileWrite freshWrite,
+                                  std::optional<ProfileFileRead> readAhead) {
     const fs::path path = ProfileDataPath(dataFolder, model);
     RemoveStaleTemporaries(path);
+    ProfileFileRead read = readAhead && StillHolds(*readAhead, path)
+                               ? std::move(*readAhead)
+                               : ReadProfileFile(model, dataFolder);
     header = ProfileFileHeader(model);
-    std::error_code error;
-    if (fs::symlink_status(path, error).type() == fs::file_type::not_found) {
+    profiles.clear();
+    if (read.absent) {
         return StartFresh(model, dataFolder, profiles, header, addProfileText,
                           ProfileLoadOutcome::StartedFresh,
                           freshWrite == FreshProfileWrite::AtOnce);
     }
-
-    const std::size_t headerSize = model.fileHeaderSize;
-    const std::size_t recordSize = model.recordSize;
-    FileSource source;
-    const bool opened = source.Open(path);
-    const std::size_t size = source.Size();
     ProfileLoadReport report{ProfileLoadOutcome::Loaded, 0};
-    profiles.clear();
-    bool readable = opened && size >= headerSize + recordSize;
-    if (readable && (size - headerSize) % recordSize != 0) {
+    if (read.partialTail) {
         Log(LogLevel::Warning, path.string() + " ends in a partial profile");
         KeepDamagedFile(path, true);
         report.outcome = ProfileLoadOutcome::LoadedTail;
     }
-    readable = readable && header.ReadFrom(source);
-    for (std::size_t left = size - headerSize; readable && left >= recordSize; left -= recordSize) {
-        auto record = ProfileRecord::ForOverwrite(model.profileLayout);
-        readable = source.ReadExactly(record->Bytes());
-        if (readable && RepairProfileRecord(*record)) {
-            ++report.repairedRecords;
-        }
-        profiles.push_back(std::move(record));
-    }
-    source.Close();
-    if (!readable) {
+    if (!read.whole) {
         Log(LogLevel::Warning, path.string() + " is unreadable or holds no whole profile");
         KeepDamagedFile(path, false);
         return StartFresh(model, dataFolder, profiles, header, addProfileText,
                           ProfileLoadOutcome::Recovered);
     }
+    report.repairedRecords = read.repairedRecords;
     if (report.repairedRecords != 0) {
         Log(LogLevel::Warning,
             path.string() + ": repaired " + std::to_string(report.repairedRecords) + " profile(s)");
     }
+    header = std::move(read.header);
+    profiles = std::move(read.profiles);
     const std::int32_t current = header.CurrentIndex();
     if (current < 0 || static_cast<std::size_t>(current) >= profiles.size()) {
         header.SetCurrentIndex(0);

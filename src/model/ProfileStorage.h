@@ -3,11 +3,13 @@
 // "pro.data": the header and every profile of one model, in the model's folder under the data
 // folder.
 
+#include "model/FileIo.h"
 #include "model/ModelTable.h"
 #include "model/ProfileRecord.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -16,9 +18,6 @@ namespace velqor {
 
 // The head of "pro.data": the current index and five reserved record-sized blocks. The reserved
 // blocks are held only when they carry a non-zero byte; zero blocks are written from nothing.
-class FileSink;
-class FileSource;
-
 class ProfileFileHeader {
 public:
     explicit ProfileFileHeader(const ModelDescriptor& model);
@@ -70,12 +69,31 @@ struct ProfileLoadReport {
 bool SaveProfileData(const ModelDescriptor& model, const std::filesystem::path& dataFolder,
                      const ProfileList& profiles, const ProfileFileHeader& header);
 
+// "pro.data" as read, before anything is done about what was found: safe on any thread.
+struct ProfileFileRead {
+    explicit ProfileFileRead(const ModelDescriptor& model)
+        : header(model) {}
+
+    std::filesystem::path path;
+    bool absent = false;            // nothing, not even a link, by that name
+    std::optional<FileStamp> stamp; // of the file read
+    bool whole = false;             // the header and at least one whole profile read
+    bool partialTail = false;       // the file ends in a partial profile
+    ProfileFileHeader header;
+    ProfileList profiles;
+    std::size_t repairedRecords = 0;
+};
+ProfileFileRead ReadProfileFile(const ModelDescriptor& model,
+                                const std::filesystem::path& dataFolder);
+
 // Fills an empty list and the header from "pro.data" (first removing the temporaries of saves
-// an earlier process left). addProfileText names a default profile.
+// an earlier process left). addProfileText names a default profile. A read made ahead is taken
+// when it is of this file and the file has not changed since; else the file is read now.
 ProfileLoadReport LoadProfileData(const ModelDescriptor& model,
                                   const std::filesystem::path& dataFolder, ProfileList& profiles,
                                   ProfileFileHeader& header, std::u16string_view addProfileText,
-                                  FreshProfileWrite freshWrite = FreshProfileWrite::AtOnce);
+                                  FreshProfileWrite freshWrite = FreshProfileWrite::AtOnce,
+                                  std::optional<ProfileFileRead> readAhead = std::nullopt);
 
 // Appends a default profile named addProfileText and the count + 1, made unique, and returns it.
 ProfileRecord& CreateDefaultProfile(const ModelDescriptor& model, ProfileList& profiles,

@@ -203,6 +203,12 @@ void PageHost::StartLink() {
     link_->Start();
 }
 
+void PageHost::ReadProfilesAhead() {
+    const std::filesystem::path folder(win::GetDataDirectory().toStdString());
+    profilesAhead_ =
+        std::async(std::launch::async, [this, folder] { return ReadProfileFile(model_, folder); });
+}
+
 void PageHost::LoadData() {
     if (!link_)
         return;
@@ -214,8 +220,12 @@ void PageHost::LoadData() {
     {
         const auto s = link_->Session().Lock();
         s->apply.fullWrite = true;
+        std::optional<ProfileFileRead> readAhead;
+        if (profilesAhead_.valid())
+            readAhead = profilesAhead_.get();
         fresh = LoadProfileData(model_, dataFolder_, s->profiles, header_,
-                                addProfileText.toStdU16String(), FreshProfileWrite::ByCaller)
+                                addProfileText.toStdU16String(), FreshProfileWrite::ByCaller,
+                                std::move(readAhead))
                     .outcome == ProfileLoadOutcome::StartedFresh;
         defaultUnsaved_ = fresh;
         std::int32_t index = header_.CurrentIndex();

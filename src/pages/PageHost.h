@@ -23,6 +23,7 @@
 #include <QString>
 #include <array>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -63,6 +64,8 @@ public:
 
     // First initialisation: starts the link. The four context members are set before.
     void Init();
+    // Starts reading "pro.data" on a thread of its own, for LoadData to take.
+    void ReadProfilesAhead();
     // Second initialisation: profiles and macros loaded, shown once the page is built. A new
     // model's default profile is written durably in the background.
     void LoadData();
@@ -197,6 +200,7 @@ private:
 
     const ModelDescriptor& model_;
     std::filesystem::path dataFolder_;
+    std::future<ProfileFileRead> profilesAhead_;
     ProfileFileHeader header_; // under the session's lock, as the profiles
     std::unique_ptr<WindowLinkHost> linkHost_;
     std::unique_ptr<DeviceLink> link_;

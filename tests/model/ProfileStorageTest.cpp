@@ -206,6 +206,48 @@ TEST_F(StorageTest, ADefaultLeftToTheCallerIsMadeAgainUntilSaved) {
     EXPECT_EQ(*first[0], *again[0]);
 }
 
+// A read made ahead stands only while the file is the one it read.
+TEST_F(StorageTest, AReadMadeAheadIsTakenOnlyWhileTheFileIsUnchanged) {
+    const ModelDescriptor& model = Model(9);
+    const auto saveNamed = [&](std::u16string_view name) {
+        ProfileList profiles;
+        CreateDefaultProfile(model, profiles, u"Profile").SetName(name);
+        ASSERT_TRUE(SaveProfileData(model, dataFolder, profiles, ProfileFileHeader(model)));
+    };
+    const auto loadedName = [&](std::optional<ProfileFileRead> ahead) {
+        ProfileList profiles;
+        ProfileFileHeader header(model);
+        LoadProfileData(model, dataFolder, profiles, header, u"Profile",
+                        FreshProfileWrite::ByCaller, std::move(ahead));
+        return profiles.empty() ? std::u16string() : std::u16string(profiles[0]->Name());
+    };
+    // Marks a read so that taking it shows.
+    const auto readAheadMarked = [&](const fs::path& folder) {
+        ProfileFileRead read = ReadProfileFile(model, folder);
+        if (!read.profiles.empty())
+            read.profiles[0]->SetName(u"ahead");
+        return read;
+    };
+
+    saveNamed(u"stored");
+    EXPECT_EQ(loadedName(readAheadMarked(dataFolder)), u"ahead");
+
+    ProfileFileRead beforeSave = readAheadMarked(dataFolder);
+    saveNamed(u"saved since");
+    EXPECT_EQ(loadedName(std::move(beforeSave)), u"saved since");
+
+    const fs::path otherFolder = dataFolder / "other";
+    fs::create_directories(ModelDataFolder(otherFolder, model));
+    fs::copy_file(ProfileDataPath(dataFolder, model), ProfileDataPath(otherFolder, model));
+    EXPECT_EQ(loadedName(readAheadMarked(otherFolder)), u"saved since");
+
+    fs::remove(ProfileDataPath(dataFolder, model));
+    ProfileFileRead whileAbsent = readAheadMarked(dataFolder);
+    EXPECT_TRUE(whileAbsent.absent);
+    saveNamed(u"made since");
+    EXPECT_EQ(loadedName(std::move(whileAbsent)), u"made since");
+}
+
 TEST_F(StorageTest, AnEarlierBadCopyIsNotOverwritten) {
     const ModelDescriptor& model = Model(9);
     const fs::path file = ProfileDataPath(dataFolder, model);

@@ -79,7 +79,11 @@ void EndPopup(PopupWindow* popup, bool atOnce) {
 } // namespace
 
 CMainWnd::CMainWnd()
-    : pages_(PagePointers(pageObjects_, std::make_index_sequence<kModelCount>())) {}
+    : pages_(PagePointers(pageObjects_, std::make_index_sequence<kModelCount>())) {
+    // The records are read while the window is made.
+    for (PageHost* page : pages_)
+        page->ReadProfilesAhead();
+}
 
 CMainWnd::~CMainWnd() {
     SetProgramKeyboardLayoutHandler(nullptr);
