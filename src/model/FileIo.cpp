@@ -238,6 +238,15 @@ bool FileSource::ReadExactly(std::span<std::uint8_t> bytes) {
         bytes, [this](std::uint8_t* data, std::size_t size) { return ::read(fd_, data, size); });
 }
 
+bool FileSource::ReadExactlyAt(std::size_t offset, std::span<std::uint8_t> bytes) const {
+    return TransferAll(bytes, [this, &offset](std::uint8_t* data, std::size_t size) {
+        const ssize_t moved = ::pread(fd_, data, size, static_cast<off_t>(offset));
+        if (moved > 0)
+            offset += static_cast<std::size_t>(moved);
+        return moved;
+    });
+}
+
 void SetSaveFailureSink(SaveFailureSink sink) {
     std::lock_guard guard(saveFailureMutex);
     saveFailureSink = std::move(sink);

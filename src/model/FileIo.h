@@ -84,6 +84,8 @@ public:
     const FileStamp& Stamp() const { return stamp_; }
     // Fills the bytes from the current position; false on an error or an early end.
     bool ReadExactly(std::span<std::uint8_t> bytes);
+    // Fills the bytes from the offset, leaving the position; safe from several threads at once.
+    bool ReadExactlyAt(std::size_t offset, std::span<std::uint8_t> bytes) const;
 
 private:
     int fd_ = -1;

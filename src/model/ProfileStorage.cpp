@@ -10,6 +10,8 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace velqor {
 namespace {
@@ -147,6 +149,41 @@ bool SaveProfileData(const ModelDescriptor& model, const fs::path& dataFolder,
     return saved;
 }
 
+namespace {
+
+// Fills the records from the offset on. A long list is read in a few parts at once: most of its
+// time is the first touch of the fresh memory, which the parts share out.
+bool ReadRecords(const FileSource& source, std::size_t offset, const ProfileList& records) {
+    constexpr std::size_t kRecordsPerPart = 16;
+    constexpr std::size_t kMostParts = 4;
+    const std::size_t count = records.size();
+    const std::size_t parts = std::clamp<std::size_t>(count / kRecordsPerPart, 1, kMostParts);
+    std::array<bool, kMostParts> read{};
+    const auto readPart = [&](std::size_t part) {
+        read[part] = true;
+        for (std::size_t i = part * count / parts; read[part] && i < (part + 1) * count / parts;
+             ++i) {
+            const std::span<std::uint8_t> bytes = records[i]->Bytes();
+            read[part] = source.ReadExactlyAt(offset + i * bytes.size(), bytes);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t part = 1; part < parts; ++part) {
+        try {
+            helpers.emplace_back(readPart, part);
+        } catch (const std::system_error&) {
+            readPart(part);
+        }
+    }
+    readPart(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    return std::all_of(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(parts),
+                       [](bool whole) { return whole; });
+}
+
+} // namespace
+
 ProfileFileRead ReadProfileFile(const ModelDescriptor& model, const fs::path& dataFolder) {
     ProfileFileRead read(model);
     read.path = ProfileDataPath(dataFolder, model);
@@ -166,13 +203,15 @@ ProfileFileRead ReadProfileFile(const ModelDescriptor& model, const fs::path& da
     read.partialTail = (size - headerSize) % recordSize != 0;
     if (!read.header.ReadFrom(source))
         return read;
-    for (std::size_t left = size - headerSize; left >= recordSize; left -= recordSize) {
-        auto record = ProfileRecord::ForOverwrite(model.profileLayout);
-        if (!source.ReadExactly(record->Bytes()))
-            return read;
+    const std::size_t count = (size - headerSize) / recordSize;
+    read.profiles.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        read.profiles.push_back(ProfileRecord::ForOverwrite(model.profileLayout));
+    if (!ReadRecords(source, headerSize, read.profiles))
+        return read;
+    for (const auto& record : read.profiles) {
         if (RepairProfileRecord(*record))
             ++read.repairedRecords;
-        read.profiles.push_back(std::move(record));
     }
     read.whole = true;
     return read;

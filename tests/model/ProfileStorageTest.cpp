@@ -206,6 +206,27 @@ TEST_F(StorageTest, ADefaultLeftToTheCallerIsMadeAgainUntilSaved) {
     EXPECT_EQ(*first[0], *again[0]);
 }
 
+// A long list is read in parts; every profile comes back in its place.
+TEST_F(StorageTest, ALongListIsLoadedWholeAndInOrder) {
+    const ModelDescriptor& model = Model(9);
+    ProfileList profiles;
+    for (int i = 0; i < 67; ++i)
+        CreateDefaultProfile(model, profiles, u"Profile").LightMode() =
+            static_cast<std::uint8_t>(i);
+    ProfileFileHeader header(model);
+    header.SetCurrentIndex(66);
+    ASSERT_TRUE(SaveProfileData(model, dataFolder, profiles, header));
+
+    ProfileList loaded;
+    ProfileFileHeader loadedHeader(model);
+    EXPECT_EQ(LoadProfileData(model, dataFolder, loaded, loadedHeader, u"Profile").outcome,
+              ProfileLoadOutcome::Loaded);
+    ASSERT_EQ(loaded.size(), profiles.size());
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+        EXPECT_EQ(*loaded[i], *profiles[i]) << "profile " << i;
+    EXPECT_EQ(loadedHeader.CurrentIndex(), 66);
+}
+
 // A read made ahead stands only while the file is the one it read.
 TEST_F(StorageTest, AReadMadeAheadIsTakenOnlyWhileTheFileIsUnchanged) {
     const ModelDescriptor& model = Model(9);
