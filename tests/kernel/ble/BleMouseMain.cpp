@@ -240,7 +240,7 @@ private:
         Record("drop");
         m_dropping = true;
         Call(m_peer, QStringLiteral("org.bluez.Device1"), QStringLiteral("Disconnect"), {}, "drop",
-             [this] { m_dropping = false; });
+             [this](bool) { m_dropping = false; });
     }
 
     void Record(const QByteArray& line) {
@@ -259,28 +259,24 @@ private:
         Record("notify " + notification.toHex(' ').toUpper());
     }
 
+    // `finished` is told whether the call succeeded (or found the object there already).
     void Call(const QString& path, const QString& interface, const QString& method,
               const QList<QVariant>& arguments, const char* what,
-              std::function<void()> finished = {}) {
+              std::function<void(bool)> finished = {}) {
         QDBusMessage call = QDBusMessage::createMethodCall(kBluez, path, interface, method);
         call.setArguments(arguments);
         auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 10000));
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [=, this] {
-            if (finished) {
-                finished();
-            }
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [=] {
+            const bool ok =
+                !watcher->isError() ||
+                watcher->error().name() == QLatin1String("org.bluez.Error.AlreadyExists");
             if (watcher->isError()) {
                 std::fprintf(stderr, "velqor-ble-mouse: %s: %s %s\n", what,
                              qPrintable(watcher->error().name()),
                              qPrintable(watcher->error().message()));
             }
-            if (std::string_view(what) == "advertisement") {
-                if (!watcher->isError()) {
-                    m_registerTries = 0;
-                    Record("registered");
-                } else if (++m_registerTries < 40) {
-                    QTimer::singleShot(500, [this] { Register(); });
-                }
+            if (finished) {
+                finished(ok);
             }
             watcher->deleteLater();
         });
@@ -294,8 +290,10 @@ private:
     }
 
     // The adapter takes the mouse's name, and the service tree and advertisement go up.
-    // Until the adapter is up its advertising manager is missing, so a refused advertisement is
-    // tried again, every half second for up to 20 s.
+    // The adapter takes the mouse's name, the service tree goes up, and only then the
+    // advertisement, so that no host connects to a mouse without its services. Until the adapter
+    // is up its managers are missing, so a refused registration is tried again, every half
+    // second for up to 20 s.
     void Register() {
         const QVariant agent =
             QVariant::fromValue(QDBusObjectPath(QLatin1String(AcceptingAgent::kPath)));
@@ -310,11 +308,28 @@ private:
         Call(m_adapterPath, QStringLiteral("org.bluez.GattManager1"),
              QStringLiteral("RegisterApplication"),
              {QVariant::fromValue(QDBusObjectPath(m_server.RootPath())), QVariantMap{}},
-             "application");
-        Call(m_adapterPath, QStringLiteral("org.bluez.LEAdvertisingManager1"),
-             QStringLiteral("RegisterAdvertisement"),
-             {QVariant::fromValue(QDBusObjectPath(m_server.AdvertisementPath())), QVariantMap{}},
-             "advertisement");
+             "application", [this](bool ok) {
+                 if (!ok) {
+                     return RegisterAgain();
+                 }
+                 Call(m_adapterPath, QStringLiteral("org.bluez.LEAdvertisingManager1"),
+                      QStringLiteral("RegisterAdvertisement"),
+                      {QVariant::fromValue(QDBusObjectPath(m_server.AdvertisementPath())),
+                       QVariantMap{}},
+                      "advertisement", [this](bool advertised) {
+                          if (!advertised) {
+                              return RegisterAgain();
+                          }
+                          m_registerTries = 0;
+                          Record("registered");
+                      });
+             });
+    }
+
+    void RegisterAgain() {
+        if (++m_registerTries < 40) {
+            QTimer::singleShot(500, [this] { Register(); });
+        }
     }
 
     const ModelDescriptor& m_model;
