@@ -7,6 +7,7 @@
 // "write <hex>", "notify <hex>", "drop", "held". While subscribed it reports its battery every two
 // seconds, as the emulated mouse does. Commands on standard input, one per line:
 //   battery PERCENT   dpi LEVEL   quit
+//   advertise         takes the advertisement down and up again
 //   hold              records the next write and never answers it ("held")
 //   drop              ends the link to the host now
 //   drops COUNT AT    ends the link COUNT times, each at a write of the connection since the
@@ -204,6 +205,8 @@ public:
                 emulator::BatteryReportValue(false, static_cast<std::uint8_t>(words[1].toUInt())));
         } else if (words[0] == QLatin1String("dpi") && words.size() == 2) {
             SendEvent(EVT_DPI_LEVEL, static_cast<std::uint16_t>(words[1].toUInt()));
+        } else if (words[0] == QLatin1String("advertise") && words.size() == 1) {
+            AdvertiseAgain();
         } else if (words[0] == QLatin1String("hold") && words.size() == 1) {
             m_holdNextWrite = true;
         } else if (words[0] == QLatin1String("drop") && words.size() == 1) {
@@ -323,6 +326,19 @@ private:
                           m_registerTries = 0;
                           Record("registered");
                       });
+             });
+    }
+
+    // The virtual controllers tell a scanning host of an advertisement as it starts, not again
+    // while it runs; starting it anew shows the mouse to a scan that began after it.
+    void AdvertiseAgain() {
+        const QVariant path = QVariant::fromValue(QDBusObjectPath(m_server.AdvertisementPath()));
+        Call(m_adapterPath, QStringLiteral("org.bluez.LEAdvertisingManager1"),
+             QStringLiteral("UnregisterAdvertisement"), {path}, "advertisement off",
+             [this, path](bool) {
+                 Call(m_adapterPath, QStringLiteral("org.bluez.LEAdvertisingManager1"),
+                      QStringLiteral("RegisterAdvertisement"), {path, QVariantMap{}},
+                      "advertisement again");
              });
     }
 
