@@ -4,9 +4,14 @@
 // notified), the HID service with a mouse report map and the Device Information PnP id
 // (vendor 0x045E, the model's Bluetooth product id), so that the host's BlueZ makes a HID node
 // for it. It appends to FILE one line per event: "registered", "subscribe", "unsubscribe",
-// "write <hex>", "notify <hex>". While subscribed it reports its battery every two seconds, as
-// the emulated mouse does. Commands on standard input, one per line:
+// "write <hex>", "notify <hex>", "drop", "held". While subscribed it reports its battery every two
+// seconds, as the emulated mouse does. Commands on standard input, one per line:
 //   battery PERCENT   dpi LEVEL   quit
+//   advertise         takes the advertisement down and up again
+//   hold              records the next write and never answers it ("held")
+//   drop              ends the link to the host now
+//   drops COUNT AT    ends the link COUNT times, each at a write of the connection since the
+//                     last drop (or since now): at its 1st, 2nd, ... AT-th write in turn
 // It registers again whenever bluetoothd comes back.
 
 #include "GattServer.h"
@@ -23,8 +28,11 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
+#include <utility>
 
 namespace velqor::kernel {
 namespace {
@@ -135,18 +143,36 @@ public:
         , m_record(recordFile)
         , m_bluez(kBluez, m_bus, QDBusServiceWatcher::WatchForRegistration) {
         m_record.open(QIODevice::Append | QIODevice::Text);
-        m_server.OnWrite([this](const QString& path, const QByteArray& value) {
-            if (path == QLatin1String(kWritePath)) {
+        m_server.OnWrite(
+            [this](const QString& path, const QByteArray& value, const QString& device) {
+                using Answer = GattServer::WriteAnswer;
+                if (path != QLatin1String(kWritePath)) {
+                    return Answer::Done;
+                }
+                if (m_dropping) {
+                    return Answer::Refused;
+                }
                 Record("write " + value.toHex(' ').toUpper());
-            }
-        });
+                if (!device.isEmpty()) {
+                    m_peer = device;
+                }
+                if (std::exchange(m_holdNextWrite, false)) {
+                    Record("held");
+                    return Answer::Unanswered;
+                }
+                CountWriteTowardsDrop();
+                return Answer::Done;
+            });
         m_server.OnNotifyChange([this](const QString& path, bool on) {
             if (path == QLatin1String(kNotifyPath)) {
                 m_subscribed = on;
                 Record(on ? "subscribe" : "unsubscribe");
             }
         });
-        QObject::connect(&m_bluez, &QDBusServiceWatcher::serviceRegistered, [this] { Register(); });
+        QObject::connect(&m_bluez, &QDBusServiceWatcher::serviceRegistered, [this] {
+            m_subscribed = false; // a new bluetoothd: nobody is subscribed
+            Register();
+        });
         QObject::connect(&m_reports, &QTimer::timeout, [this] {
             SendEvent(m_model.batteryEventType, emulator::BatteryReportValue(false));
         });
@@ -179,12 +205,47 @@ public:
                 emulator::BatteryReportValue(false, static_cast<std::uint8_t>(words[1].toUInt())));
         } else if (words[0] == QLatin1String("dpi") && words.size() == 2) {
             SendEvent(EVT_DPI_LEVEL, static_cast<std::uint16_t>(words[1].toUInt()));
+        } else if (words[0] == QLatin1String("advertise") && words.size() == 1) {
+            AdvertiseAgain();
+        } else if (words[0] == QLatin1String("hold") && words.size() == 1) {
+            m_holdNextWrite = true;
+        } else if (words[0] == QLatin1String("drop") && words.size() == 1) {
+            Drop();
+        } else if (words[0] == QLatin1String("drops") && words.size() == 3) {
+            m_dropsLeft = words[1].toInt();
+            m_dropAt = std::max(1, words[2].toInt());
+            m_dropsDone = 0;
+            m_writesSinceDrop = 0;
         } else if (words[0] == QLatin1String("quit")) {
             QCoreApplication::quit();
         }
     }
 
 private:
+    // The k-th drop of a "drops" command comes at write ((k - 1) mod AT) + 1 of its connection.
+    void CountWriteTowardsDrop() {
+        if (m_dropsLeft <= 0 || ++m_writesSinceDrop < m_dropsDone % m_dropAt + 1) {
+            return;
+        }
+        --m_dropsLeft;
+        ++m_dropsDone;
+        m_writesSinceDrop = 0;
+        Drop();
+    }
+
+    // The link ends as if the mouse had gone out of range; the host may connect again. Writes
+    // that come before the link has ended are refused.
+    void Drop() {
+        if (m_peer.isEmpty()) {
+            std::fprintf(stderr, "velqor-ble-mouse: drop: no host has written yet\n");
+            return;
+        }
+        Record("drop");
+        m_dropping = true;
+        Call(m_peer, QStringLiteral("org.bluez.Device1"), QStringLiteral("Disconnect"), {}, "drop",
+             [this](bool) { m_dropping = false; });
+    }
+
     void Record(const QByteArray& line) {
         m_record.write(line + '\n');
         m_record.flush();
@@ -201,17 +262,24 @@ private:
         Record("notify " + notification.toHex(' ').toUpper());
     }
 
+    // `finished` is told whether the call succeeded (or found the object there already).
     void Call(const QString& path, const QString& interface, const QString& method,
-              const QList<QVariant>& arguments, const char* what) {
+              const QList<QVariant>& arguments, const char* what,
+              std::function<void(bool)> finished = {}) {
         QDBusMessage call = QDBusMessage::createMethodCall(kBluez, path, interface, method);
         call.setArguments(arguments);
         auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 10000));
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [this, watcher, what] {
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [=] {
+            const bool ok =
+                !watcher->isError() ||
+                watcher->error().name() == QLatin1String("org.bluez.Error.AlreadyExists");
             if (watcher->isError()) {
-                std::fprintf(stderr, "velqor-ble-mouse: %s: %s\n", what,
+                std::fprintf(stderr, "velqor-ble-mouse: %s: %s %s\n", what,
+                             qPrintable(watcher->error().name()),
                              qPrintable(watcher->error().message()));
-            } else if (std::string_view(what) == "advertisement") {
-                Record("registered");
+            }
+            if (finished) {
+                finished(ok);
             }
             watcher->deleteLater();
         });
@@ -225,8 +293,11 @@ private:
     }
 
     // The adapter takes the mouse's name, and the service tree and advertisement go up.
+    // The adapter takes the mouse's name, the service tree goes up, and only then the
+    // advertisement, so that no host connects to a mouse without its services. Until the adapter
+    // is up its managers are missing, so a refused registration is tried again, every half
+    // second for up to 20 s.
     void Register() {
-        m_subscribed = false;
         const QVariant agent =
             QVariant::fromValue(QDBusObjectPath(QLatin1String(AcceptingAgent::kPath)));
         Call(QStringLiteral("/org/bluez"), QStringLiteral("org.bluez.AgentManager1"),
@@ -240,11 +311,41 @@ private:
         Call(m_adapterPath, QStringLiteral("org.bluez.GattManager1"),
              QStringLiteral("RegisterApplication"),
              {QVariant::fromValue(QDBusObjectPath(m_server.RootPath())), QVariantMap{}},
-             "application");
+             "application", [this](bool ok) {
+                 if (!ok) {
+                     return RegisterAgain();
+                 }
+                 Call(m_adapterPath, QStringLiteral("org.bluez.LEAdvertisingManager1"),
+                      QStringLiteral("RegisterAdvertisement"),
+                      {QVariant::fromValue(QDBusObjectPath(m_server.AdvertisementPath())),
+                       QVariantMap{}},
+                      "advertisement", [this](bool advertised) {
+                          if (!advertised) {
+                              return RegisterAgain();
+                          }
+                          m_registerTries = 0;
+                          Record("registered");
+                      });
+             });
+    }
+
+    // The virtual controllers tell a scanning host of an advertisement as it starts, not again
+    // while it runs; starting it anew shows the mouse to a scan that began after it.
+    void AdvertiseAgain() {
+        const QVariant path = QVariant::fromValue(QDBusObjectPath(m_server.AdvertisementPath()));
         Call(m_adapterPath, QStringLiteral("org.bluez.LEAdvertisingManager1"),
-             QStringLiteral("RegisterAdvertisement"),
-             {QVariant::fromValue(QDBusObjectPath(m_server.AdvertisementPath())), QVariantMap{}},
-             "advertisement");
+             QStringLiteral("UnregisterAdvertisement"), {path}, "advertisement off",
+             [this, path](bool) {
+                 Call(m_adapterPath, QStringLiteral("org.bluez.LEAdvertisingManager1"),
+                      QStringLiteral("RegisterAdvertisement"), {path, QVariantMap{}},
+                      "advertisement again");
+             });
+    }
+
+    void RegisterAgain() {
+        if (++m_registerTries < 40) {
+            QTimer::singleShot(500, [this] { Register(); });
+        }
     }
 
     const ModelDescriptor& m_model;
@@ -256,6 +357,14 @@ private:
     QDBusServiceWatcher m_bluez;
     QTimer m_reports;
     bool m_subscribed = false;
+    QString m_peer; // the host's device object on the mouse's adapter
+    int m_dropsLeft = 0;
+    int m_dropAt = 0;
+    int m_dropsDone = 0;
+    int m_writesSinceDrop = 0;
+    bool m_dropping = false;
+    bool m_holdNextWrite = false;
+    int m_registerTries = 0;
 };
 
 } // namespace

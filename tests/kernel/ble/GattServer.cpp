@@ -141,7 +141,22 @@ bool GattServer::handleMessage(const QDBusMessage& message, const QDBusConnectio
     }
     if (member == QLatin1String("WriteValue") && !arguments.isEmpty()) {
         if (m_onWrite) {
-            m_onWrite(attribute->path, arguments.at(0).toByteArray());
+            QString device;
+            if (arguments.size() > 1) {
+                const QVariantMap options =
+                    qdbus_cast<QVariantMap>(arguments.at(1).value<QDBusArgument>());
+                device = options.value(QStringLiteral("device")).value<QDBusObjectPath>().path();
+            }
+            switch (m_onWrite(attribute->path, arguments.at(0).toByteArray(), device)) {
+            case WriteAnswer::Done:
+                break;
+            case WriteAnswer::Refused:
+                connection.send(message.createErrorReply(QStringLiteral("org.bluez.Error.Failed"),
+                                                         QStringLiteral("the link is going")));
+                return true;
+            case WriteAnswer::Unanswered:
+                return true;
+            }
         }
         return reply();
     }

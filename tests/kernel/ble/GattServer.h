@@ -26,7 +26,10 @@ struct GattAttribute {
 
 class GattServer final : public QDBusVirtualObject {
 public:
-    using WriteHandler = std::function<void(const QString& path, const QByteArray& value)>;
+    enum class WriteAnswer { Done, Refused, Unanswered };
+    // `device`: the object path of the peer that wrote, as BlueZ names it.
+    using WriteHandler = std::function<WriteAnswer(const QString& path, const QByteArray& value,
+                                                   const QString& device)>;
     using NotifyHandler = std::function<void(const QString& path, bool on)>;
 
     GattServer(QString root, std::vector<GattAttribute> attributes, QVariantMap advertisement);

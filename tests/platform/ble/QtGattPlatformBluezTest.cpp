@@ -172,6 +172,44 @@ TEST_F(QtGattPlatformBluezTest, MouseThatLeavesAndReturnsIsWrittenAgain) {
     EXPECT_EQ(bluez->Disconnects(), 0);
 }
 
+// After the mouse drops the link and BlueZ connects it again, the page's next subscription
+// takes a new connection: the client configuration is written again and the mouse's
+// notifications reach the new callback, not the one that was undone.
+TEST_F(QtGattPlatformBluezTest, MouseThatReconnectsIsSubscribedAndHeardAgain) {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::pair<int, QByteArray>> received; // subscription number, value
+    const auto callbackOf = [&](int subscription) {
+        return [&, subscription](std::span<const std::uint8_t> value) {
+            const std::lock_guard lock(mutex);
+            received.emplace_back(subscription,
+                                  QByteArray(reinterpret_cast<const char*>(value.data()),
+                                             static_cast<qsizetype>(value.size())));
+            arrived.notify_all();
+        };
+    };
+    QtGattPlatform platform;
+    CBleGattLink link(platform);
+    link.SetMatchTokens("VID&02045E", "PID&0272");
+    WhileServing([&] { link.SubscribeNotifications(callbackOf(1)); });
+    ASSERT_TRUE(link.Subscribed());
+
+    // The link goes down as the page sees it, and comes back.
+    bluez->SetConnected(mouse, false);
+    WhileServing([&] { link.UnregisterNotifications(); });
+    bluez->SetConnected(mouse, true);
+    WhileServing([&] { link.SubscribeNotifications(callbackOf(2)); });
+    EXPECT_TRUE(link.Subscribed());
+    EXPECT_EQ(bluez->NotifyStarts(), 2);
+
+    bluez->Notify(notifyCharacteristic, QByteArray("\x72\x41\x02\x50", 4));
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(
+        arrived.wait_for(lock, std::chrono::seconds(10), [&] { return !received.empty(); }));
+    EXPECT_EQ(received,
+              (std::vector<std::pair<int, QByteArray>>{{2, QByteArray("\x72\x41\x02\x50", 4)}}));
+}
+
 // A BlueZ that stops answering costs one time limit; later calls fail at once until it answers.
 TEST_F(QtGattPlatformBluezTest, SilentBluezCostsOneTimeLimit) {
     using namespace std::chrono_literals;
