@@ -12,37 +12,6 @@ namespace {
 
 constexpr std::uint16_t kBleRelease = 0x0001;
 
-// "C0:FF:EE:00:02:72" for model 9: the Bluetooth product id in the last two bytes.
-std::string BleAddress(const ModelDescriptor& model) {
-    char address[18];
-    std::snprintf(address, sizeof address, "C0:FF:EE:00:%02X:%02X", model.blePid >> 8,
-                  model.blePid & 0xFF);
-    return address;
-}
-
-// The mouse's HID-over-GATT collection, as the system lists it.
-hid::DeviceInfo BleHidInterface(const ModelDescriptor& model, const std::string& address) {
-    hid::DevicePath path;
-    path.bus = hid::DeviceBus::Bluetooth;
-    path.vendorId = model.bleVid;
-    path.productId = model.blePid;
-    path.release = kBleRelease;
-    for (const char c : address) {
-        if (c != ':') {
-            path.address += c;
-        }
-    }
-    path.instanceKey = hid::InstanceKeyFor(address);
-    hid::DeviceInfo info;
-    info.path = hid::FormatDevicePath(path);
-    info.vendor_id = model.bleVid;
-    info.product_id = model.blePid;
-    info.release_number = kBleRelease;
-    info.usage_page = 0x0001; // generic desktop: mouse
-    info.usage = 0x0002;
-    return info;
-}
-
 // The packets of a receiver's transfers: 2.4 GHz feature reports as they are, 4K frames
 // without their head and sum.
 std::vector<std::vector<std::uint8_t>> PacketsOf(LinkKind link,
@@ -64,6 +33,35 @@ std::vector<std::vector<std::uint8_t>> PacketsOf(LinkKind link,
 }
 
 } // namespace
+
+std::string BleAddress(const ModelDescriptor& model) {
+    char address[18];
+    std::snprintf(address, sizeof address, "C0:FF:EE:00:%02X:%02X", model.blePid >> 8,
+                  model.blePid & 0xFF);
+    return address;
+}
+
+hid::DeviceInfo BleHidInterface(const ModelDescriptor& model, const std::string& address) {
+    hid::DevicePath path;
+    path.bus = hid::DeviceBus::Bluetooth;
+    path.vendorId = model.bleVid;
+    path.productId = model.blePid;
+    path.release = kBleRelease;
+    for (const char c : address) {
+        if (c != ':') {
+            path.address += c;
+        }
+    }
+    path.instanceKey = hid::InstanceKeyFor(address);
+    hid::DeviceInfo info;
+    info.path = hid::FormatDevicePath(path);
+    info.vendor_id = model.bleVid;
+    info.product_id = model.blePid;
+    info.release_number = kBleRelease;
+    info.usage_page = 0x0001; // generic desktop: mouse
+    info.usage = 0x0002;
+    return info;
+}
 
 EmulatedLinkMouse::EmulatedLinkMouse(std::shared_ptr<FakeHidBackend> hid,
                                      std::shared_ptr<FakeGattPlatform> gatt,

@@ -23,6 +23,12 @@
 
 namespace velqor::emulator {
 
+// The model's emulated Bluetooth address: the product id in the last two bytes,
+// "C0:FF:EE:00:02:72" for model 9.
+std::string BleAddress(const ModelDescriptor& model);
+// The mouse's HID-over-GATT collection, as the system lists it.
+hid::DeviceInfo BleHidInterface(const ModelDescriptor& model, const std::string& address);
+
 class EmulatedLinkMouse {
 public:
     // gatt is needed on LINK_BLE only; port names the USB port of a cable or receiver.

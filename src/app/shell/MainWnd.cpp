@@ -132,6 +132,8 @@ void CMainWnd::InitWindow() {
     SetSaveFailureSink(
         [window](const std::filesystem::path&) { win::PostMessage(window, WM_SAVE_FAILED, 0, 0); });
     hooksLoaded_ = hook::LoadHookLibrary(hookTable, ProgramScanCodeToVirtualKey);
+    // Before the pages look for their devices, so that none that comes meanwhile is missed.
+    RegisterUsbNotification();
     for (PageHost* page : pages_) {
         const ModelDescriptor& model = page->Model();
         AddVirtualWnd(ModelText(model.virtualWindowName), page);
@@ -154,7 +156,6 @@ void CMainWnd::InitWindow() {
         for (PageHost* page : pages_)
             page->RefreshKeyNames();
     });
-    RegisterUsbNotification();
     linkHost_ = std::make_unique<WindowLinkHost>(GetHWND());
     monitors_ = std::make_unique<ReceiverMonitors>(static_cast<ReceiverPages&>(*this), *linkHost_);
     if (hid::hid_init() == 0)

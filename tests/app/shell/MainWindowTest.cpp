@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "app/shell/Website.h"
+#include "emulator/EmulatedLinkMouse.h"
 #include "link/DeviceLink.h"
 #include "platform/dui/Button.h"
 #include "platform/dui/Menu.h"
@@ -459,6 +460,34 @@ TEST_F(ShellTest, AFailedSaveIsToldOnceAndLaterSavesKeepTrying) {
     const QString saved = data.filePath("ms_9/pro.data");
     EXPECT_EQ(QFileInfo(saved).size(), 4 + (5 + 1) * 128552) << "the next save tried again";
     EXPECT_EQ(shown, 1);
+}
+
+// A Bluetooth mouse whose node appears just after its page first looked for it.
+class NodeAfterTheFirstLook final : public emulator::FakeHidBackend {
+public:
+    explicit NodeAfterTheFirstLook(const ModelDescriptor& model)
+        : model_(model) {}
+    std::vector<hid::DeviceInfo> Enumerate(std::uint16_t vendorId,
+                                           std::uint16_t productId) override {
+        std::vector<hid::DeviceInfo> found = FakeHidBackend::Enumerate(vendorId, productId);
+        if (vendorId == model_.bleVid && productId == model_.blePid && !added_) {
+            added_ = true;
+            Add({emulator::BleHidInterface(model_, emulator::BleAddress(model_))});
+        }
+        return found;
+    }
+
+private:
+    const ModelDescriptor& model_;
+    bool added_ = false;
+};
+
+TEST_F(ShellTest, ABluetoothMouseThatAppearsWhileTheWindowStartsIsSeen) {
+    const ModelDescriptor& model = Model(9);
+    emulator::ScopedBackend appearing{std::make_shared<NodeAfterTheFirstLook>(model)};
+    Open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->Page(9).Link()->Session().Links().bleLinkUp, 1);
 }
 
 } // namespace
