@@ -246,11 +246,12 @@ void PageHost::LoadData() {
     LoadMacroData(model_, dataFolder_, macros_);
     loaded_ = true;
     link_->SetBleLinkState(bleUp);
-    RefreshAppSlots();
-    if (built_)
+    if (built_) {
         ShowRecords();
-    else
+    } else {
+        RefreshAppSlots();
         BuildIfCountingDown();
+    }
 }
 
 void PageHost::WriteDefaultProfile() {
