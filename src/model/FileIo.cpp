@@ -100,6 +100,12 @@ bool TransferAll(std::span<Byte> bytes, Transfer transfer) {
     return true;
 }
 
+FileStamp StampFrom(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
 } // namespace
 
 bool FileSink::Write(std::span<const std::uint8_t> bytes) {
@@ -186,14 +192,6 @@ std::size_t RemoveStaleTemporaries(const std::filesystem::path& target) {
     }
     return removed;
 }
-
-namespace {
-FileStamp StampFrom(const struct stat& info) {
-    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-            static_cast<std::uint64_t>(info.st_size),
-            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
-}
-} // namespace
 
 std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
     struct stat info {};
