@@ -1,5 +1,6 @@
 // A Bluetooth LE mouse of one model on a BlueZ adapter, for the test VM:
 //   velqor-ble-mouse --model N --adapter hciX --record FILE
+//   velqor-ble-mouse --model N --product-id      (prints the model's Bluetooth product id)
 // It advertises with the model's name, serves the vendor service (0xFEE3 written, 0xFEE4
 // notified), the HID service with a mouse report map and the Device Information PnP id
 // (vendor 0x045E, the model's Bluetooth product id), so that the host's BlueZ makes a HID node
@@ -7,7 +8,6 @@
 // "write <hex>", "notify <hex>", "drop", "held". While subscribed it reports its battery every two
 // seconds, as the emulated mouse does. Commands on standard input, one per line:
 //   battery PERCENT   dpi LEVEL   quit
-//   advertise         takes the advertisement down and up again
 //   hold              records the next write and never answers it ("held")
 //   drop              ends the link to the host now
 //   drops COUNT AT    ends the link COUNT times, each at a write of the connection since the
@@ -118,21 +118,6 @@ QVariantMap Advertisement(const ModelDescriptor& model) {
     };
 }
 
-// The pairing agent of the test machine: it accepts every request, as a user who pairs a mouse
-// without a passkey ("just works") does.
-class AcceptingAgent final : public QDBusVirtualObject {
-public:
-    static constexpr const char* kPath = "/velqor/agent";
-
-    QString introspect(const QString&) const override {
-        return QStringLiteral("<interface name=\"org.bluez.Agent1\"/>");
-    }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        connection.send(message.createReply());
-        return true;
-    }
-};
-
 class BleMouse {
 public:
     BleMouse(const ModelDescriptor& model, QString adapter, const QString& recordFile)
@@ -186,10 +171,6 @@ public:
             std::fprintf(stderr, "velqor-ble-mouse: %s\n", qPrintable(m_bus.lastError().message()));
             return false;
         }
-        if (!m_bus.registerVirtualObject(QLatin1String(AcceptingAgent::kPath), &m_agent)) {
-            std::fprintf(stderr, "velqor-ble-mouse: %s\n", qPrintable(m_bus.lastError().message()));
-            return false;
-        }
         Register();
         return true;
     }
@@ -205,8 +186,6 @@ public:
                 emulator::BatteryReportValue(false, static_cast<std::uint8_t>(words[1].toUInt())));
         } else if (words[0] == QLatin1String("dpi") && words.size() == 2) {
             SendEvent(EVT_DPI_LEVEL, static_cast<std::uint16_t>(words[1].toUInt()));
-        } else if (words[0] == QLatin1String("advertise") && words.size() == 1) {
-            AdvertiseAgain();
         } else if (words[0] == QLatin1String("hold") && words.size() == 1) {
             m_holdNextWrite = true;
         } else if (words[0] == QLatin1String("drop") && words.size() == 1) {
@@ -292,21 +271,13 @@ private:
              "adapter");
     }
 
-    // The adapter takes the mouse's name, and the service tree and advertisement go up.
     // The adapter takes the mouse's name, the service tree goes up, and only then the
     // advertisement, so that no host connects to a mouse without its services. Until the adapter
     // is up its managers are missing, so a refused registration is tried again, every half
     // second for up to 20 s.
     void Register() {
-        const QVariant agent =
-            QVariant::fromValue(QDBusObjectPath(QLatin1String(AcceptingAgent::kPath)));
-        Call(QStringLiteral("/org/bluez"), QStringLiteral("org.bluez.AgentManager1"),
-             QStringLiteral("RegisterAgent"), {agent, QStringLiteral("NoInputNoOutput")}, "agent");
-        Call(QStringLiteral("/org/bluez"), QStringLiteral("org.bluez.AgentManager1"),
-             QStringLiteral("RequestDefaultAgent"), {agent}, "default agent");
         SetAdapter(QStringLiteral("Alias"),
                    Advertisement(m_model).value(QStringLiteral("LocalName")));
-        SetAdapter(QStringLiteral("Pairable"), true);
         SetAdapter(QStringLiteral("Powered"), true);
         Call(m_adapterPath, QStringLiteral("org.bluez.GattManager1"),
              QStringLiteral("RegisterApplication"),
@@ -329,19 +300,6 @@ private:
              });
     }
 
-    // The virtual controllers tell a scanning host of an advertisement as it starts, not again
-    // while it runs; starting it anew shows the mouse to a scan that began after it.
-    void AdvertiseAgain() {
-        const QVariant path = QVariant::fromValue(QDBusObjectPath(m_server.AdvertisementPath()));
-        Call(m_adapterPath, QStringLiteral("org.bluez.LEAdvertisingManager1"),
-             QStringLiteral("UnregisterAdvertisement"), {path}, "advertisement off",
-             [this, path](bool) {
-                 Call(m_adapterPath, QStringLiteral("org.bluez.LEAdvertisingManager1"),
-                      QStringLiteral("RegisterAdvertisement"), {path, QVariantMap{}},
-                      "advertisement again");
-             });
-    }
-
     void RegisterAgain() {
         if (++m_registerTries < 40) {
             QTimer::singleShot(500, [this] { Register(); });
@@ -352,7 +310,6 @@ private:
     const QString m_adapterPath;
     QDBusConnection m_bus;
     GattServer m_server;
-    AcceptingAgent m_agent;
     QFile m_record;
     QDBusServiceWatcher m_bluez;
     QTimer m_reports;
@@ -378,10 +335,15 @@ int main(int argc, char* argv[]) {
         return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
     };
     const velqor::ModelDescriptor* model = velqor::ModelByNumber(option("--model").toInt());
+    if (model && args.contains(QLatin1String("--product-id"))) {
+        std::printf("%04X\n", static_cast<unsigned>(model->blePid));
+        return 0;
+    }
     const QString adapter = option("--adapter");
     const QString record = option("--record");
     if (!model || adapter.isEmpty() || record.isEmpty()) {
-        std::fprintf(stderr, "usage: velqor-ble-mouse --model N --adapter hciX --record FILE\n");
+        std::fprintf(stderr, "usage: velqor-ble-mouse --model N --adapter hciX --record FILE\n"
+                             "       velqor-ble-mouse --model N --product-id\n");
         return 64;
     }
     velqor::kernel::BleMouse mouse(*model, adapter, record);
