@@ -118,6 +118,26 @@ QVariantMap Advertisement(const ModelDescriptor& model) {
     };
 }
 
+// Calls `connected` each time the watched device object reports its link up.
+class LinkWatch final : public QObject {
+    Q_OBJECT
+public:
+    explicit LinkWatch(std::function<void()> connected)
+        : m_connected(std::move(connected)) {}
+
+public slots:
+    void PropertiesChanged(const QString& interface, const QVariantMap& changed,
+                           const QStringList&) {
+        if (interface == QLatin1String("org.bluez.Device1") &&
+            changed.value(QStringLiteral("Connected")).toBool()) {
+            m_connected();
+        }
+    }
+
+private:
+    std::function<void()> m_connected;
+};
+
 class BleMouse {
 public:
     BleMouse(const ModelDescriptor& model, QString adapter, const QString& recordFile)
@@ -138,8 +158,11 @@ public:
                     return Answer::Refused;
                 }
                 Record("write " + value.toHex(' ').toUpper());
-                if (!device.isEmpty()) {
+                if (!device.isEmpty() && device != m_peer) {
                     m_peer = device;
+                    m_bus.connect(kBluez, m_peer, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                  QStringLiteral("PropertiesChanged"), &m_linkWatch,
+                                  SLOT(PropertiesChanged(QString, QVariantMap, QStringList)));
                 }
                 if (std::exchange(m_holdNextWrite, false)) {
                     Record("held");
@@ -213,7 +236,8 @@ private:
     }
 
     // The link ends as if the mouse had gone out of range; the host may connect again. Writes
-    // that come before the link has ended are refused.
+    // are refused until it has: bluetoothd can pass on a write of the old link after it has
+    // answered the disconnection.
     void Drop() {
         if (m_peer.isEmpty()) {
             std::fprintf(stderr, "velqor-ble-mouse: drop: no host has written yet\n");
@@ -221,8 +245,7 @@ private:
         }
         Record("drop");
         m_dropping = true;
-        Call(m_peer, QStringLiteral("org.bluez.Device1"), QStringLiteral("Disconnect"), {}, "drop",
-             [this](bool) { m_dropping = false; });
+        Call(m_peer, QStringLiteral("org.bluez.Device1"), QStringLiteral("Disconnect"), {}, "drop");
     }
 
     void Record(const QByteArray& line) {
@@ -315,6 +338,7 @@ private:
     QTimer m_reports;
     bool m_subscribed = false;
     QString m_peer; // the host's device object on the mouse's adapter
+    LinkWatch m_linkWatch{[this] { m_dropping = false; }};
     int m_dropsLeft = 0;
     int m_dropAt = 0;
     int m_dropsDone = 0;
@@ -366,3 +390,5 @@ int main(int argc, char* argv[]) {
     });
     return app.exec();
 }
+
+#include "BleMouseMain.moc"
