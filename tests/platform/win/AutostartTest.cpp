@@ -26,12 +26,13 @@ protected:
     QTemporaryDir config;
 };
 
-// A program at path (under the test's folder) that writes its arguments to "<path>.ran".
+// A program at path (under the test's folder) that writes its arguments to "<path>.ran", whole:
+// the file appears only once written.
 QByteArray MakeProgram(const QTemporaryDir& dir, const QByteArray& path) {
     const QByteArray full = QFile::encodeName(dir.path()) + '/' + path;
     const std::filesystem::path file(full.toStdString());
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << "#!/bin/sh\necho \"$@\" > \"$0.ran\"\n";
+    std::ofstream(file) << "#!/bin/sh\necho \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.ran\"\n";
     std::filesystem::permissions(file, std::filesystem::perms::owner_all);
     return full;
 }
@@ -46,7 +47,7 @@ bool DesktopLaunches(const QString& entry, const QByteArray& program) {
         return false;
     }
     const std::filesystem::path ran((program + ".ran").toStdString());
-    for (int i = 0; i < 100 && !std::filesystem::exists(ran); ++i) {
+    for (int i = 0; i < 200 && !std::filesystem::exists(ran); ++i) {
         QThread::msleep(50);
     }
     std::string text;
