@@ -5,8 +5,9 @@
 // notified), the HID service with a mouse report map and the Device Information PnP id
 // (vendor 0x045E, the model's Bluetooth product id), so that the host's BlueZ makes a HID node
 // for it. It appends to FILE one line per event: "registered", "subscribe", "unsubscribe",
-// "write <hex>", "notify <hex>", "drop", "held". While subscribed it reports its battery every two
-// seconds, as the emulated mouse does. Commands on standard input, one per line:
+// "write <hex>", "notify <hex>", "drop", "held", "refused" (a write of a dropped link). While
+// subscribed it reports its battery every two seconds, as the emulated mouse does. Commands on
+// standard input, one per line:
 //   battery PERCENT   dpi LEVEL   quit
 //   hold              records the next write and never answers it ("held")
 //   drop              ends the link to the host now
@@ -118,26 +119,6 @@ QVariantMap Advertisement(const ModelDescriptor& model) {
     };
 }
 
-// Calls `connected` each time the watched device object reports its link up.
-class LinkWatch final : public QObject {
-    Q_OBJECT
-public:
-    explicit LinkWatch(std::function<void()> connected)
-        : m_connected(std::move(connected)) {}
-
-public slots:
-    void PropertiesChanged(const QString& interface, const QVariantMap& changed,
-                           const QStringList&) {
-        if (interface == QLatin1String("org.bluez.Device1") &&
-            changed.value(QStringLiteral("Connected")).toBool()) {
-            m_connected();
-        }
-    }
-
-private:
-    std::function<void()> m_connected;
-};
-
 class BleMouse {
 public:
     BleMouse(const ModelDescriptor& model, QString adapter, const QString& recordFile)
@@ -154,15 +135,14 @@ public:
                 if (path != QLatin1String(kWritePath)) {
                     return Answer::Done;
                 }
-                if (m_dropping) {
+                if (m_dropping && !(m_droppedLinkGone && PeerConnected())) {
+                    Record("refused");
                     return Answer::Refused;
                 }
+                m_dropping = false;
                 Record("write " + value.toHex(' ').toUpper());
-                if (!device.isEmpty() && device != m_peer) {
+                if (!device.isEmpty()) {
                     m_peer = device;
-                    m_bus.connect(kBluez, m_peer, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                  QStringLiteral("PropertiesChanged"), &m_linkWatch,
-                                  SLOT(PropertiesChanged(QString, QVariantMap, QStringList)));
                 }
                 if (std::exchange(m_holdNextWrite, false)) {
                     Record("held");
@@ -236,8 +216,9 @@ private:
     }
 
     // The link ends as if the mouse had gone out of range; the host may connect again. Writes
-    // are refused until it has: bluetoothd can pass on a write of the old link after it has
-    // answered the disconnection.
+    // are refused until the old link is gone and a new one is up: bluetoothd passes on writes
+    // of the old link until it answers the disconnection, and some even after that, which then
+    // find the host's device disconnected.
     void Drop() {
         if (m_peer.isEmpty()) {
             std::fprintf(stderr, "velqor-ble-mouse: drop: no host has written yet\n");
@@ -245,7 +226,21 @@ private:
         }
         Record("drop");
         m_dropping = true;
-        Call(m_peer, QStringLiteral("org.bluez.Device1"), QStringLiteral("Disconnect"), {}, "drop");
+        m_droppedLinkGone = false;
+        Call(m_peer, QStringLiteral("org.bluez.Device1"), QStringLiteral("Disconnect"), {}, "drop",
+             [this](bool) { m_droppedLinkGone = true; });
+    }
+
+    // Asked at the moment of a write: bluetoothd announces a new link's "Connected" only after
+    // it has passed on the link's first writes.
+    bool PeerConnected() {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            kBluez, m_peer, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"));
+        get.setArguments({QStringLiteral("org.bluez.Device1"), QStringLiteral("Connected")});
+        const QDBusMessage reply = m_bus.call(get, QDBus::Block, 2000);
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+               reply.arguments().at(0).value<QDBusVariant>().variant().toBool();
     }
 
     void Record(const QByteArray& line) {
@@ -338,12 +333,12 @@ private:
     QTimer m_reports;
     bool m_subscribed = false;
     QString m_peer; // the host's device object on the mouse's adapter
-    LinkWatch m_linkWatch{[this] { m_dropping = false; }};
     int m_dropsLeft = 0;
     int m_dropAt = 0;
     int m_dropsDone = 0;
     int m_writesSinceDrop = 0;
     bool m_dropping = false;
+    bool m_droppedLinkGone = false; // bluetoothd has answered the drop's disconnection
     bool m_holdNextWrite = false;
     int m_registerTries = 0;
 };
@@ -390,5 +385,3 @@ int main(int argc, char* argv[]) {
     });
     return app.exec();
 }
-
-#include "BleMouseMain.moc"
