@@ -231,7 +231,7 @@ private:
              [this](bool) { m_droppedLinkGone = true; });
     }
 
-    // Asked at the moment of a write: bluetoothd announces a new link's "Connected" only after
+    // Asked at the moment of a write: bluetoothd can announce a new link's "Connected" only after
     // it has passed on the link's first writes.
     bool PeerConnected() {
         QDBusMessage get = QDBusMessage::createMethodCall(
